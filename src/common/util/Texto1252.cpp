@@ -1,0 +1,40 @@
+#include "common/util/Texto1252.h"
+
+#include <array>
+
+namespace {
+// 0x80..0x9F differ from Latin-1; 0 marks the five codes the page leaves undefined.
+constexpr std::array<char16_t, 32> kAltos = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char aByte(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (std::size_t i = 0; i < kAltos.size(); ++i)
+        if (kAltos[i] != 0 && kAltos[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+}  // namespace
+
+QByteArray A1252(const QString& texto) {
+    QByteArray r;
+    r.resize(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) r[i] = aByte(texto[i].unicode());
+    return r;
+}
+
+QString De1252(const char* bytes, qsizetype largo) {
+    QString r;
+    r.resize(largo);
+    for (qsizetype i = 0; i < largo; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        char16_t c = b;
+        if (b >= 0x80 && b < 0xA0) c = kAltos[b - 0x80] ? kAltos[b - 0x80] : b;
+        r[i] = QChar(c);
+    }
+    return r;
+}
+
+QString De1252(const QByteArray& bytes) { return De1252(bytes.constData(), bytes.size()); }
