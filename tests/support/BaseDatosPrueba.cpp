@@ -96,7 +96,8 @@ bool BaseDatosPrueba::cargar(const QString& ruta) {
         error_ = u"cannot read "_qs + f.fileName();
         return false;
     }
-    return ejecutar(De1252(f.readAll()));
+    // The SQL files of the tree are UTF-8; the connection speaks Windows-1252.
+    return ejecutar(QString::fromUtf8(f.readAll()));
 }
 
 QStringList BaseDatosPrueba::consultar(const QString& sql) {

@@ -27,7 +27,7 @@ public:
     BaseDatosPrueba& operator=(const BaseDatosPrueba&) = delete;
 
     bool crear();                                   // CREATE DATABASE; false with error()
-    bool cargar(const QString& rutaRelativaFuente);  // runs a file of the source tree, e.g. data/track.sql
+    bool cargar(const QString& rutaRelativaFuente);  // runs a UTF-8 file of the source tree, e.g. data/track.sql
     bool ejecutar(const QString& sql);               // one or more statements, Windows-1252 text
     QStringList consultar(const QString& sql);       // first column of each row, "\N" for NULL
     QString valor(const QString& sql);               // first column of the first row, "" for none
