@@ -12,6 +12,8 @@ constexpr std::array<char16_t, 32> kAltos = {
 
 char aByte(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    // The five undefined codes come back as the control characters they were read as.
+    if (c < 0xA0 && kAltos[c - 0x80] == 0) return static_cast<char>(c);
     for (std::size_t i = 0; i < kAltos.size(); ++i)
         if (kAltos[i] != 0 && kAltos[i] == c) return static_cast<char>(0x80 + i);
     return '?';
