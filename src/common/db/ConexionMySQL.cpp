@@ -1,0 +1,164 @@
+#include "common/db/ConexionMySQL.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include "common/db/TextoSQL.h"
+#include "common/util/Texto1252.h"
+
+std::shared_ptr<ConexionMySQL> cnPrincipal;
+
+namespace {
+constexpr unsigned kPuertoPorDefecto = 3306;
+
+struct CerrarMySQL {
+    void operator()(MYSQL* m) const { mysql_close(m); }
+};
+
+// "host", "host:port" or "[v6 address]:port".
+void SepararServidor(const QString& servidor, QString& host, unsigned& puerto) {
+    host = servidor.trimmed();
+    puerto = kPuertoPorDefecto;
+    const qsizetype dosPuntos = host.lastIndexOf(u':');
+    if (dosPuntos < 0) return;
+    const bool corchetes = host.startsWith(u'[');
+    if (!corchetes && host.count(u':') > 1) return;  // a bare IPv6 address
+    bool ok = false;
+    const unsigned p = host.mid(dosPuntos + 1).toUInt(&ok);
+    if (!ok || p == 0 || p > 65535) return;
+    puerto = p;
+    host = host.left(dosPuntos);
+    if (corchetes && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+}
+
+bool EsConexionPerdida(unsigned n) {
+    // Lost mid-query, gone away since, or refused when the client tried to reach it again.
+    return n == CR_SERVER_LOST || n == CR_SERVER_GONE_ERROR || n == CR_CONNECTION_ERROR ||
+           n == CR_CONN_HOST_ERROR || n == CR_SERVER_LOST_EXTENDED;
+}
+
+// Further results of a CALL would block the next statement.
+void DescartarMasResultados(MYSQL* m) {
+    while (mysql_more_results(m) && mysql_next_result(m) == 0) {
+        if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
+    }
+}
+}  // namespace
+
+ConexionMySQL::ConexionMySQL() = default;
+
+ConexionMySQL::~ConexionMySQL() {
+    Cerrar();
+}
+
+void ConexionMySQL::FijarEsperas(int segundosConectar, int segundosLeer) {
+    segundosConectar_ = segundosConectar;
+    segundosLeer_ = segundosLeer;
+}
+
+bool ConexionMySQL::Abrir(const QString& servidor, const QString& usuario, const QString& clave,
+                          const QString& base) {
+    Cerrar();
+    LimpiarError();
+    QString host;
+    unsigned puerto = kPuertoPorDefecto;
+    SepararServidor(servidor, host, puerto);
+
+    std::unique_ptr<MYSQL, CerrarMySQL> m(mysql_init(nullptr));
+    if (!m) {
+        FijarError(CR_OUT_OF_MEMORY, u"mysql_init"_qs);
+        return false;
+    }
+    const unsigned conectar = static_cast<unsigned>(segundosConectar_);
+    const unsigned leer = static_cast<unsigned>(segundosLeer_);
+    const unsigned tcp = MYSQL_PROTOCOL_TCP;
+    const my_bool sinReconexion = 0;
+    mysql_options(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &conectar);
+    mysql_options(m.get(), MYSQL_OPT_READ_TIMEOUT, &leer);
+    mysql_options(m.get(), MYSQL_OPT_WRITE_TIMEOUT, &leer);
+    // The suite's hosts are network names: "localhost" too means TCP, never a local socket.
+    mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &tcp);
+    // A silent reconnect would lose the session's state (locks, SET NAMES) without telling.
+    mysql_options(m.get(), MYSQL_OPT_RECONNECT, &sinReconexion);
+    mysql_options(m.get(), MYSQL_SET_CHARSET_NAME, "latin1");
+
+    const QByteArray h = A1252(host), u = A1252(usuario), c = A1252(clave), b = A1252(base);
+    if (!mysql_real_connect(m.get(), h.constData(), u.constData(), c.constData(),
+                            base.isEmpty() ? nullptr : b.constData(), puerto, nullptr, CLIENT_FOUND_ROWS)) {
+        FijarError(mysql_errno(m.get()), De1252(QByteArray(mysql_error(m.get()))));
+        return false;
+    }
+    mysql_ = m.release();
+    return true;
+}
+
+void ConexionMySQL::Cerrar() {
+    if (mysql_) mysql_close(mysql_);
+    mysql_ = nullptr;
+}
+
+std::unique_ptr<ResultadoMySQL> ConexionMySQL::Ejecutar(const QString& sql) {
+    if (!mysql_) return nullptr;
+    const QByteArray b = A1252(sql);
+    auto resultado = [&](MYSQL_RES* res, quint64 afectadas) {
+        return std::unique_ptr<ResultadoMySQL>(new ResultadoMySQL(weak_from_this(), sql, res, afectadas));
+    };
+    if (mysql_real_query(mysql_, b.constData(), static_cast<unsigned long>(b.size())) != 0) {
+        TomarErrorCliente();
+        return resultado(nullptr, 0);
+    }
+    MYSQL_RES* res = mysql_store_result(mysql_);
+    if (!res && mysql_field_count(mysql_) != 0) {
+        TomarErrorCliente();
+        return resultado(nullptr, 0);
+    }
+    const quint64 afectadas = res ? 0 : mysql_affected_rows(mysql_);
+    DescartarMasResultados(mysql_);
+    return resultado(res, afectadas);
+}
+
+std::unique_ptr<ResultadoMySQL> ConexionMySQL::ListaBasesDeDatos() {
+    return Ejecutar(u"SHOW DATABASES"_qs);
+}
+
+bool ConexionMySQL::BloquearTabla(const QString& tabla) {
+    return EjecutarSinFilas(u"LOCK TABLES "_qs + IdentificadorSQL(tabla) + u" WRITE"_qs);
+}
+
+bool ConexionMySQL::DesbloquearTablas() {
+    return EjecutarSinFilas(u"UNLOCK TABLES"_qs);
+}
+
+void ConexionMySQL::LimpiarError() {
+    numeroError_ = 0;
+    textoError_.clear();
+}
+
+void ConexionMySQL::FijarError(unsigned numero, const QString& texto) {
+    numeroError_ = numero;
+    textoError_ = texto;
+}
+
+bool ConexionMySQL::EjecutarSinFilas(const QString& sql, quint64* filas, quint64* idInsertado) {
+    if (!mysql_) {
+        // What the layer itself must run (a write-back, a lock) fails loudly on a closed connection.
+        FijarError(kErrorConexionPerdida, u"MySQL server has gone away"_qs);
+        return false;
+    }
+    const QByteArray b = A1252(sql);
+    if (mysql_real_query(mysql_, b.constData(), static_cast<unsigned long>(b.size())) != 0) {
+        TomarErrorCliente();
+        return false;
+    }
+    if (MYSQL_RES* r = mysql_store_result(mysql_)) mysql_free_result(r);
+    if (filas) *filas = mysql_affected_rows(mysql_);
+    if (idInsertado) *idInsertado = mysql_insert_id(mysql_);
+    DescartarMasResultados(mysql_);
+    return true;
+}
+
+void ConexionMySQL::TomarErrorCliente() {
+    const unsigned n = mysql_errno(mysql_);
+    if (n == 0) return;
+    FijarError(EsConexionPerdida(n) ? kErrorConexionPerdida : n, De1252(QByteArray(mysql_error(mysql_))));
+}
