@@ -1,0 +1,17 @@
+#pragma once
+// Lengths of the sound files the console plays, read from the files themselves: the players learn
+// them late or not at all (a short MP3 ends before its length is reported), and every wait on a
+// sound needs a bound.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Milliseconds of a RIFF/WAVE file, or nothing when it is not one.
+std::optional<qint64> DuracionWavMs(const QString& ruta);
+
+// Milliseconds of MPEG audio (layers I to III, MPEG 1, 2 and 2.5), counted frame by frame after an
+// ID3v2 tag; 0 when no frame is found.
+qint64 DuracionMpegMs(const QByteArray& datos);
+
+// The file's length as a wave file or as MPEG audio; 0 when it is neither or cannot be read.
+qint64 DuracionAudioMs(const QString& ruta);

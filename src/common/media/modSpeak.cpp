@@ -1,0 +1,148 @@
+#include "common/media/modSpeak.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+#include <memory>
+
+#include "common/db/LeerValorDB.h"
+#include "common/media/DuracionAudio.h"
+#include "common/media/EsperaEventos.h"
+
+namespace {
+
+constexpr int kMaximoCaracteres = 100;
+// A stalled service must not hold every announcement for ever.
+constexpr int kLimiteDescargaMs = 10000;
+// A few seconds of speech are a few kilobytes; anything far larger is not an answer to us.
+constexpr qint64 kMaximoBytes = 16 * 1024 * 1024;
+constexpr int kLimiteAperturaMs = 5000;
+// Over the audio's own length: the sound server takes a second or two to start a stream, and a
+// player that stalls still lets the wait end.
+constexpr int kMargenReproduccionMs = 5000;
+
+bool hablando = false;
+
+// Marks a text in progress for as long as it lasts, whichever way it ends.
+struct Hablando {
+    Hablando() { hablando = true; }
+    ~Hablando() { hablando = false; }
+    Hablando(const Hablando&) = delete;
+    Hablando& operator=(const Hablando&) = delete;
+};
+
+QString ArchivoTemporal() {
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("TempMP3.MP3"));
+}
+
+QString EnUnaLinea(QString texto) {
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    // Line breaks of this system are a bare line feed: they count as one blank too.
+    texto.replace(u'\n', u' ');
+    texto.replace(u'\r', u' ');
+    return texto;
+}
+
+QUrl UrlHabla(const QString& base, const QString& idioma, const QString& texto) {
+    const QByteArray url = base.trimmed().toUtf8() + "?tl=" + QUrl::toPercentEncoding(idioma) +
+                           "&q=" + QUrl::toPercentEncoding(texto) + "&client=tw-ob";
+    return QUrl::fromEncoded(url, QUrl::StrictMode);
+}
+
+// Downloads the answer into the file. The fixed name lies in a folder everyone may write to: what
+// stands there is removed and the file made anew, so a link planted under that name is never
+// followed.
+bool Descargar(const QUrl& url, const QString& destino, bool ceder) {
+    QFile::remove(destino);
+    QFile archivo(destino);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    QNetworkAccessManager red;
+    std::unique_ptr<QNetworkReply> respuesta(red.get(QNetworkRequest(url)));
+    qint64 recibidos = 0;
+    bool fallo = false;
+    QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), [&] {
+        const QByteArray trozo = respuesta->readAll();
+        recibidos += trozo.size();
+        if (recibidos > kMaximoBytes || archivo.write(trozo) != trozo.size()) {
+            fallo = true;
+            respuesta->abort();
+        }
+    });
+    const QNetworkReply* r = respuesta.get();
+    if (!EsperarSirviendoEventos([r] { return r->isFinished(); }, kLimiteDescargaMs, ceder)) {
+        respuesta->abort();
+        return false;
+    }
+    const QByteArray resto = respuesta->readAll();
+    if (fallo || respuesta->error() != QNetworkReply::NoError || archivo.write(resto) != resto.size()) {
+        return false;
+    }
+    return archivo.flush();
+}
+
+// Plays the file to its end; true only when the end of an audio with a length was reached.
+bool Reproducir(const QString& ruta, bool ceder) {
+    QMediaPlayer jugador;
+    QAudioOutput salida;
+    jugador.setAudioOutput(&salida);
+    jugador.setSource(QUrl::fromLocalFile(ruta));
+    const auto abierto = [&jugador] {
+        const QMediaPlayer::MediaStatus s = jugador.mediaStatus();
+        return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::InvalidMedia ||
+               jugador.error() != QMediaPlayer::NoError;
+    };
+    if (!EsperarSirviendoEventos(abierto, kLimiteAperturaMs, ceder) ||
+        jugador.mediaStatus() != QMediaPlayer::LoadedMedia) {
+        return false;
+    }
+    // The player reports an MP3's length late, and a short one's not at all: read it from the file.
+    const qint64 largo = DuracionAudioMs(ruta);
+    if (largo <= 0) return false;
+
+    bool alFinal = false;
+    bool sonando = false;
+    QObject::connect(&jugador, &QMediaPlayer::mediaStatusChanged, &jugador, [&alFinal](auto s) {
+        if (s == QMediaPlayer::EndOfMedia) alFinal = true;
+    });
+    QObject::connect(&jugador, &QMediaPlayer::positionChanged, &jugador, [&alFinal, largo](qint64 p) {
+        if (p >= largo) alFinal = true;
+    });
+    QObject::connect(&jugador, &QMediaPlayer::playbackStateChanged, &jugador, [&sonando](auto s) {
+        if (s == QMediaPlayer::PlayingState) sonando = true;
+    });
+    jugador.play();
+    const auto terminado = [&] {
+        return alFinal || jugador.error() != QMediaPlayer::NoError ||
+               (sonando && jugador.playbackState() != QMediaPlayer::PlayingState);
+    };
+    EsperarSirviendoEventos(terminado, static_cast<int>(largo) + kMargenReproduccionMs, ceder);
+    jugador.stop();
+    return alFinal;
+}
+
+}  // namespace
+
+bool Hablar(const QString& strTexto, const QString& strIdioma) {
+    return HablarTexto(strTexto, strIdioma, true);
+}
+
+bool HablarTexto(const QString& strTexto, const QString& strIdioma, bool ceder) {
+    // Asked again from an event served while a text plays: that text goes on undisturbed.
+    if (hablando) return false;
+    const Hablando ocupado;
+    const QString texto = EnUnaLinea(strTexto);
+    if (texto.size() > kMaximoCaracteres) return false;
+    const QString base = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla)).toString();
+    if (base.trimmed().isEmpty()) return false;
+    const QUrl url = UrlHabla(base, strIdioma, texto);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) return false;
+
+    const QString ruta = ArchivoTemporal();
+    const bool hablado = Descargar(url, ruta, ceder) && Reproducir(ruta, ceder);
+    QFile::remove(ruta);
+    return hablado;
+}

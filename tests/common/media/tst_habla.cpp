@@ -1,0 +1,218 @@
+// Speech against the real stand-in service (vastel-peers speech), played through the test run's
+// PulseAudio null sink, with the service's address read from a test database.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "BaseDatosPrueba.h"
+#include "common/db/ConexionMySQL.h"
+#include "common/media/modSpeak.h"
+
+namespace {
+
+// One stand-in service in its own process, with the file where it logs what it was asked.
+class ServicioHabla {
+public:
+    ServicioHabla(const QString& carpeta, const QString& nombre, const QStringList& modo)
+        : registro_(carpeta + u'/' + nombre + ".log") {
+        proceso_.start(qEnvironmentVariable("VASTEL_BINARY_DIR") + "/bin/vastel-peers",
+                       QStringList{"speech", "--port", "0", "--log", registro_} + modo);
+        static const QRegularExpression escucha("listening on 127\\.0\\.0\\.1:(\\d+)");
+        QByteArray salida;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 5000 && proceso_.state() != QProcess::NotRunning) {
+            proceso_.waitForReadyRead(100);
+            salida += proceso_.readAllStandardError();
+            if (const auto m = escucha.match(QString::fromUtf8(salida)); m.hasMatch()) {
+                url_ = "http://127.0.0.1:" + m.captured(1) + "/translate_tts";
+                return;
+            }
+        }
+    }
+    ~ServicioHabla() {
+        proceso_.terminate();
+        if (!proceso_.waitForFinished(3000)) proceso_.kill();
+        proceso_.waitForFinished(3000);
+    }
+    const QString& Url() const { return url_; }
+    // Each request as "tl<TAB>client<TAB>q".
+    QStringList Pedidos() const {
+        QFile f(registro_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QString registro_;
+    QString url_;
+    QProcess proceso_;
+};
+
+QString Pedido(const QString& texto) {
+    return "es\ttw-ob\t" + texto;
+}
+
+}  // namespace
+
+class tst_habla : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir temporal_;
+    QTemporaryDir registros_;
+    std::unique_ptr<BaseDatosPrueba> bd_;
+    std::unique_ptr<ServicioHabla> normal_, silencioso_, atascado_;
+
+    void UsarServicio(const QString& url) {
+        QVERIFY(bd_->ejecutar("UPDATE valores SET valor = '" + url + "' WHERE campo = 'speak_url'"));
+    }
+    QString Temporal() const { return temporal_.filePath("TempMP3.MP3"); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(temporal_.isValid() && registros_.isValid());
+        // The speech file's folder: the system's temporary folder, here one of the test's own.
+        qputenv("TMPDIR", temporal_.path().toLocal8Bit());
+
+        bd_ = std::make_unique<BaseDatosPrueba>("habla");
+        QVERIFY2(bd_->crear(), qPrintable(bd_->error()));
+        QVERIFY(
+            bd_->ejecutar("CREATE TABLE valores (campo VARCHAR(50), valor TEXT, caja INT);"
+                          "CREATE TABLE valores_cajas (caja_id INT, campo VARCHAR(50), valor TEXT);"
+                          "INSERT INTO valores VALUES ('speak_url', NULL, 0)"));
+        cnPrincipal = std::make_shared<ConexionMySQL>();
+        const ServidorPrueba& s = bd_->servidor();
+        QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()),
+                 qPrintable(cnPrincipal->TextoError()));
+
+        normal_ = std::make_unique<ServicioHabla>(registros_.path(), "normal", QStringList{});
+        silencioso_ =
+            std::make_unique<ServicioHabla>(registros_.path(), "silencioso", QStringList{"--silent"});
+        atascado_ = std::make_unique<ServicioHabla>(registros_.path(), "atascado", QStringList{"--stall"});
+        QVERIFY(!normal_->Url().isEmpty() && !silencioso_->Url().isEmpty() && !atascado_->Url().isEmpty());
+    }
+    void cleanupTestCase() {
+        normal_.reset();
+        silencioso_.reset();
+        atascado_.reset();
+        cnPrincipal.reset();
+        bd_.reset();
+    }
+    void init() { UsarServicio(normal_->Url()); }
+    void cleanup() { QVERIFY(!QFile::exists(Temporal())); }
+
+    void elTextoLlegaIntactoYSeOye_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<bool>("ceder");
+        const QString cien = QString("Pase correcto. ").repeated(7).left(100);
+        QTest::newRow("100 caracteres") << cien << cien << true;
+        QTest::newRow("dos líneas") << "Tanda\r\nterminada"
+                                    << "Tanda terminada" << true;
+        const QString partido = QString(50, u'a') + "\r\n" + QString(49, u'b');
+        QTest::newRow("salto contado como un carácter")
+            << partido << QString(50, u'a') + ' ' + QString(49, u'b') << true;
+        QTest::newRow("salto de este sistema") << "Kart 7\nen boxes"
+                                               << "Kart 7 en boxes" << true;
+        QTest::newRow("signos y acentos") << "Tú & yo? #1 ñandú, café: 50% + €"
+                                          << "Tú & yo? #1 ñandú, café: 50% + €" << true;
+        QTest::newRow("sin ceder") << "Pase en pista"
+                                   << "Pase en pista" << false;
+    }
+    void elTextoLlegaIntactoYSeOye() {
+        QFETCH(QString, texto);
+        QFETCH(QString, pedido);
+        QFETCH(bool, ceder);
+        const int antes = normal_->Pedidos().size();
+        QVERIFY(HablarTexto(texto, "es", ceder));
+        QCOMPARE(normal_->Pedidos().mid(antes), QStringList{Pedido(pedido)});
+    }
+
+    void sinPedirNadaDaFalso_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("conServicio");
+        QTest::newRow("101 caracteres") << QString(101, u'x') << true;
+        QTest::newRow("101 con el salto") << QString(51, u'a') + "\r\n" + QString(49, u'b') << true;
+        QTest::newRow("sin dirección del servicio") << "Hola" << false;
+    }
+    void sinPedirNadaDaFalso() {
+        QFETCH(QString, texto);
+        QFETCH(bool, conServicio);
+        if (!conServicio) QVERIFY(bd_->ejecutar("UPDATE valores SET valor = NULL WHERE campo = 'speak_url'"));
+        const int antes = normal_->Pedidos().size();
+        QElapsedTimer reloj;
+        reloj.start();
+        QVERIFY(!Hablar(texto, "es"));
+        QVERIFY(reloj.elapsed() < 1000);
+        QCOMPARE(normal_->Pedidos().size(), antes);
+    }
+
+    void unServicioQueNoDaAudioDaFalsoDentroDelLimite_data() {
+        QTest::addColumn<int>("servicio");
+        QTest::addColumn<int>("minimoMs");
+        QTest::newRow("silencioso") << 0 << 0;
+        QTest::newRow("atascado") << 1 << 9000;
+        QTest::newRow("cerrado") << 2 << 0;
+    }
+    void unServicioQueNoDaAudioDaFalsoDentroDelLimite() {
+        QFETCH(int, servicio);
+        QFETCH(int, minimoMs);
+        QTcpServer cerrado;
+        QVERIFY(cerrado.listen(QHostAddress::LocalHost));
+        const QString urlCerrado = "http://127.0.0.1:" + QString::number(cerrado.serverPort()) + "/";
+        cerrado.close();
+        UsarServicio(servicio == 0 ? silencioso_->Url() : servicio == 1 ? atascado_->Url() : urlCerrado);
+
+        // A speech file left from before goes too.
+        QFile viejo(Temporal());
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("resto");
+        viejo.close();
+
+        QElapsedTimer reloj;
+        reloj.start();
+        QVERIFY(!Hablar("Pase caducado", "es"));
+        QVERIFY2(reloj.elapsed() >= minimoMs && reloj.elapsed() < 12000,
+                 qPrintable(QString::number(reloj.elapsed())));
+        if (servicio == 0) QCOMPARE(silencioso_->Pedidos().last(), Pedido("Pase caducado"));
+        if (servicio == 1) QCOMPARE(atascado_->Pedidos().last(), Pedido("Pase caducado"));
+    }
+
+    void unEnlacePlantadoNoSeSigue() {
+        QFile victima(registros_.filePath("victima"));
+        QVERIFY(victima.open(QIODevice::WriteOnly));
+        victima.write("intacto");
+        victima.close();
+        QVERIFY(QFile::link(victima.fileName(), Temporal()));
+        QVERIFY(Hablar("Hola", "es"));
+        QVERIFY(victima.open(QIODevice::ReadOnly));
+        QCOMPARE(victima.readAll(), QByteArray("intacto"));
+    }
+
+    void otroTextoMientrasSuenaDaFalsoSinEstorbar() {
+        const int antes = normal_->Pedidos().size();
+        bool pedidoDurante = false;
+        bool resultadoDurante = true;
+        qint64 duracionDurante = -1;
+        QTimer::singleShot(800, this, [&] {  // while the first one plays
+            pedidoDurante = true;
+            QElapsedTimer reloj;
+            reloj.start();
+            resultadoDurante = Hablar("Segundo texto", "es");
+            duracionDurante = reloj.elapsed();
+        });
+        QVERIFY(Hablar("Primer texto que se oye entero", "es"));
+        QVERIFY(pedidoDurante);
+        QVERIFY(!resultadoDurante);
+        QVERIFY(duracionDurante >= 0 && duracionDurante < 100);
+        QCOMPARE(normal_->Pedidos().mid(antes), QStringList{Pedido("Primer texto que se oye entero")});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_habla)
+#include "tst_habla.moc"
