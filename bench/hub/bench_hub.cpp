@@ -1,0 +1,442 @@
+// Fan-out benchmark of the hub, side by side with an MQTT broker, and the cost of cutting a burst of
+// received bytes into frames.
+//   bench_hub --hub-port N [--mqtt-port M] [--clients 50] [--seconds 5] [--rate 1000] [--payload 64]
+// One client sends to everybody ("*" on the hub, one topic on the broker) at a fixed rate while the
+// others receive; each payload carries its send time, so every delivery gives one latency.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Rutas.h"
+#include "common/hub/CortadorTramas.h"
+#include "common/hub/modWinSock.h"
+
+namespace {
+using Reloj = std::chrono::steady_clock;
+
+qint64 AhoraNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Reloj::now().time_since_epoch()).count();
+}
+
+int Conectar(int puerto) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in destino{};
+    destino.sin_family = AF_INET;
+    destino.sin_port = htons(static_cast<uint16_t>(puerto));
+    destino.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&destino), sizeof destino) != 0) {
+        std::perror("connect");
+        std::exit(1);
+    }
+    const int uno = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    return fd;
+}
+
+void EnviarTodo(int fd, const QByteArray& bytes) {
+    for (qsizetype hecho = 0; hecho < bytes.size();) {
+        const ssize_t n =
+            ::send(fd, bytes.constData() + hecho, static_cast<size_t>(bytes.size() - hecho), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        hecho += n;
+    }
+}
+
+// The time stamp first, padded to the payload size.
+QByteArray Carga(qint64 ns, int largo) {
+    QByteArray carga = QByteArray::number(ns) + ' ';
+    return carga.leftJustified(largo, 'x');
+}
+
+// One side of the comparison: how a client says hello, sends one payload to everybody and reads the
+// payloads out of what it receives.
+class Protocolo {
+public:
+    virtual ~Protocolo() = default;
+    virtual QByteArray Saludo(const QString& cliente, bool emisor) = 0;
+    virtual QByteArray Publicar(const QByteArray& carga) = 0;
+    // Appends received bytes; returns the payloads complete so far.
+    virtual void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) = 0;
+    // Bytes each receiver expects before it is ready (answers to the hello).
+    virtual bool Listo(int conexion) const = 0;
+    virtual const char* Nombre() const = 0;
+};
+
+class ProtocoloHub : public Protocolo {
+public:
+    explicit ProtocoloHub(int conexiones) : cortadores_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
+    QByteArray Saludo(const QString& cliente, bool) override {
+        // The keep-alive after the name frame tells when the hub has taken it.
+        return ArmarTrama({QString(), QString(), QString(), CMD_NOMBRE, cliente}) +
+               ArmarTrama({QString(), QString(), QString(), CMD_LATIDO, QStringLiteral("listo")});
+    }
+    QByteArray Publicar(const QByteArray& carga) override {
+        return "<name>BENCH<orig><dest>*<cmd>10<data>" + carga + "<.>";
+    }
+    void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) override {
+        CortadorTramas& cortador = cortadores_[conexion];
+        cortador.Agregar(QByteArrayView(bytes, n));
+        QByteArray trama;
+        while (cortador.Siguiente(trama) == CortadorTramas::Corte::Trama) {
+            if (trama.contains("<cmd>99<")) {
+                listos_[conexion] = 1;
+                continue;
+            }
+            const qsizetype datos = trama.indexOf("<data>");
+            if (datos >= 0) cargas.push_back(trama.mid(datos + 6, trama.size() - datos - 9));
+        }
+    }
+    bool Listo(int conexion) const override { return listos_[conexion]; }
+    const char* Nombre() const override { return "vastel-hub"; }
+
+private:
+    std::vector<CortadorTramas> cortadores_;
+    std::vector<char> listos_;  // one byte each: written from several threads
+};
+
+// MQTT 3.1.1, the few packets a QoS 0 publisher and subscriber need.
+class ProtocoloMqtt : public Protocolo {
+public:
+    explicit ProtocoloMqtt(int conexiones) : buffers_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
+    QByteArray Saludo(const QString& cliente, bool emisor) override {
+        QByteArray conectar("\x00\x04MQTT\x04\x02\x00\x3c", 10);
+        conectar += Cadena(cliente.toLatin1());
+        QByteArray saludo = Paquete(0x10, conectar);
+        // The publisher subscribes to a topic of its own, so its SUBACK also marks it ready.
+        saludo += Paquete(0x82, QByteArray("\x00\x01", 2) + Cadena(emisor ? "propio" : kTema) + '\0');
+        return saludo;
+    }
+    QByteArray Publicar(const QByteArray& carga) override { return Paquete(0x30, Cadena(kTema) + carga); }
+    void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) override {
+        QByteArray& b = buffers_[conexion];
+        b.append(bytes, n);
+        qsizetype pos = 0;
+        while (true) {
+            qsizetype largo = 0, cabecera = 1;
+            int desplazamiento = 0;
+            bool completo = false;
+            for (; pos + cabecera < b.size() && cabecera <= 4; ++cabecera) {
+                const auto byte = static_cast<unsigned char>(b[pos + cabecera]);
+                largo |= qsizetype(byte & 0x7f) << desplazamiento;
+                desplazamiento += 7;
+                if (!(byte & 0x80)) {
+                    completo = true;
+                    ++cabecera;
+                    break;
+                }
+            }
+            if (!completo || pos + cabecera + largo > b.size()) break;
+            const auto tipo = static_cast<unsigned char>(b[pos]) >> 4;
+            if (tipo == 9) listos_[conexion] = 1;
+            if (tipo == 3) {
+                const char* cuerpo = b.constData() + pos + cabecera;
+                const int tema =
+                    (static_cast<unsigned char>(cuerpo[0]) << 8) | static_cast<unsigned char>(cuerpo[1]);
+                cargas.emplace_back(cuerpo + 2 + tema, largo - 2 - tema);
+            }
+            pos += cabecera + largo;
+        }
+        b.remove(0, pos);
+    }
+    bool Listo(int conexion) const override { return listos_[conexion]; }
+    const char* Nombre() const override { return "mosquitto"; }
+
+private:
+    static constexpr const char* kTema = "vastel/bench";
+    static QByteArray Cadena(const QByteArray& texto) {
+        return QByteArray(1, char(texto.size() >> 8)) + char(texto.size() & 0xff) + texto;
+    }
+    static QByteArray Paquete(unsigned char tipo, const QByteArray& cuerpo) {
+        QByteArray paquete(1, char(tipo));
+        for (qsizetype resto = cuerpo.size();;) {
+            const char byte = char(resto & 0x7f);
+            resto >>= 7;
+            paquete += resto ? char(byte | 0x80) : byte;
+            if (!resto) break;
+        }
+        return paquete + cuerpo;
+    }
+    std::vector<QByteArray> buffers_;
+    std::vector<char> listos_;  // one byte each: written from several threads
+};
+
+struct Resultado {
+    qint64 enviados = 0;
+    qint64 esperados = 0;
+    qint64 entregados = 0;
+    double medianaUs = 0, p99Us = 0, maximoUs = 0;
+};
+
+struct Prueba {
+    int puerto = 0;
+    int clientes = 50;
+    int ritmo = 1000;
+    double segundos = 5;
+    int carga = 64;
+};
+
+// The connections of the receivers, split over a few polling threads so that the measuring side
+// keeps up with the server; each thread keeps the latencies of its own connections.
+class Receptores {
+public:
+    Receptores(Protocolo& protocolo, const std::vector<int>& fds, int emisor)
+        : protocolo_(protocolo), fds_(fds), emisor_(emisor) {}
+
+    // Reads the connections [desde, hasta) once; the latencies of the payloads go to `latencias`.
+    void Leer(int desde, int hasta, std::vector<pollfd>& sondeo, std::vector<qint64>& latencias, int esperaMs) {
+        if (::poll(sondeo.data(), sondeo.size(), esperaMs) <= 0) return;
+        std::vector<QByteArray> cargas;
+        for (int i = desde; i < hasta; ++i) {
+            pollfd& p = sondeo[i - desde];
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = ::recv(fds_[i], bloque_[i].data(), bloque_[i].size(), 0);
+            if (n <= 0) {
+                p.fd = -1;  // dropped by the server: it counts as missed deliveries
+                continue;
+            }
+            protocolo_.Recibir(i, bloque_[i].data(), n, cargas);
+            if (i == emisor_) cargas.clear();  // the publisher's own copies
+            const qint64 ahora = AhoraNs();
+            for (const QByteArray& c : cargas) latencias.push_back(ahora - c.left(c.indexOf(' ')).toLongLong());
+            entregados_ += static_cast<qint64>(cargas.size());
+            cargas.clear();
+        }
+    }
+    static std::vector<pollfd> Sondeo(const std::vector<int>& fds, int desde, int hasta) {
+        std::vector<pollfd> sondeo;
+        for (int i = desde; i < hasta; ++i) sondeo.push_back({fds[i], POLLIN, 0});
+        return sondeo;
+    }
+    qint64 Entregados() const { return entregados_; }
+
+private:
+    Protocolo& protocolo_;
+    const std::vector<int>& fds_;
+    int emisor_;
+    std::vector<std::array<char, 1 << 16>> bloque_ = std::vector<std::array<char, 1 << 16>>(fds_.size());
+    std::atomic<qint64> entregados_{0};
+};
+
+constexpr int kHilos = 4;
+
+Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
+    const int total = prueba.clientes + 1;
+    std::vector<int> fds;
+    for (int i = 0; i < total; ++i) {
+        fds.push_back(Conectar(prueba.puerto));
+        const bool emisor = i == prueba.clientes;
+        EnviarTodo(fds.back(), protocolo.Saludo(emisor ? QStringLiteral("BENCH.Vastel")
+                                                       : QStringLiteral("BENCH%1.Lustrel").arg(i),
+                                                emisor));
+    }
+    Receptores receptores(protocolo, fds, prueba.clientes);
+    const qint64 mensajes = static_cast<qint64>(prueba.ritmo * prueba.segundos);
+    const qint64 esperados = mensajes * prueba.clientes;
+    {
+        std::vector<pollfd> sondeo = Receptores::Sondeo(fds, 0, total);
+        std::vector<qint64> nada;
+        auto todosListos = [&] {
+            for (int i = 0; i < total; ++i)
+                if (!protocolo.Listo(i)) return false;
+            return true;
+        };
+        QElapsedTimer espera;
+        espera.start();
+        while (!todosListos() && espera.elapsed() < 10000) receptores.Leer(0, total, sondeo, nada, 10);
+    }
+
+    std::atomic<bool> terminado{false};
+    std::atomic<qint64> finEnvioNs{0};
+    std::vector<std::vector<qint64>> latencias(kHilos);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h) {
+        hilos.emplace_back([&, h] {
+            const int desde = total * h / kHilos, hasta = total * (h + 1) / kHilos;
+            std::vector<pollfd> sondeo = Receptores::Sondeo(fds, desde, hasta);
+            latencias[h].reserve(static_cast<size_t>(esperados / kHilos + esperados / 10));
+            while (!terminado ||
+                   (receptores.Entregados() < esperados && AhoraNs() - finEnvioNs < 2'000'000'000LL))
+                receptores.Leer(desde, hasta, sondeo, latencias[h], 5);
+        });
+    }
+    const auto inicio = Reloj::now();
+    for (qint64 k = 0; k < mensajes; ++k) {
+        std::this_thread::sleep_until(inicio + std::chrono::nanoseconds(k * 1'000'000'000LL / prueba.ritmo));
+        EnviarTodo(fds[prueba.clientes], protocolo.Publicar(Carga(AhoraNs(), prueba.carga)));
+    }
+    finEnvioNs = AhoraNs();
+    terminado = true;
+    for (std::thread& hilo : hilos) hilo.join();
+    for (int fd : fds) ::close(fd);
+
+    std::vector<qint64> todas;
+    for (const auto& l : latencias) todas.insert(todas.end(), l.begin(), l.end());
+    Resultado r;
+    r.enviados = mensajes;
+    r.esperados = esperados;
+    r.entregados = static_cast<qint64>(todas.size());
+    if (!todas.empty()) {
+        std::sort(todas.begin(), todas.end());
+        r.medianaUs = todas[todas.size() / 2] / 1000.0;
+        r.p99Us = todas[todas.size() * 99 / 100] / 1000.0;
+        r.maximoUs = todas.back() / 1000.0;
+    }
+    return r;
+}
+
+std::unique_ptr<Protocolo> Nuevo(bool mqtt, int conexiones) {
+    if (mqtt) return std::make_unique<ProtocoloMqtt>(conexiones);
+    return std::make_unique<ProtocoloHub>(conexiones);
+}
+
+void Informar(const char* quien, const Prueba& p, const Resultado& r) {
+    std::printf(
+        "%-11s %3d clients %6d msg/s %4.0f s %4d B: delivered %lld/%lld, latency median %.0f us, p99 %.0f "
+        "us, max %.0f us\n",
+        quien, p.clientes, p.ritmo, p.segundos, p.carga, static_cast<long long>(r.entregados),
+        static_cast<long long>(r.esperados), r.medianaUs, r.p99Us, r.maximoUs);
+    std::fflush(stdout);
+}
+
+// The highest rate of the ladder that delivers everything with a p99 under 10 ms.
+void Sostenido(bool mqtt, Prueba prueba) {
+    int mejor = 0;
+    for (int ritmo : {500, 1000, 1500, 2000, 3000, 4000, 5000, 7500, 10000, 15000, 20000, 30000, 50000}) {
+        prueba.ritmo = ritmo;
+        prueba.segundos = 2;
+        auto protocolo = Nuevo(mqtt, prueba.clientes + 1);
+        const Resultado r = Correr(*protocolo, prueba);
+        Informar(protocolo->Nombre(), prueba, r);
+        if (r.entregados < r.esperados || r.p99Us > 10000) break;
+        mejor = ritmo;
+    }
+    std::printf("%-11s highest sustained rate: %d msg/s to %d clients (%lld deliveries/s)\n\n",
+                mqtt ? "mosquitto" : "vastel-hub", mejor, prueba.clientes,
+                static_cast<long long>(mejor) * prueba.clientes);
+}
+
+QByteArray Rafaga(qsizetype bytes) {
+    const QByteArray trama("<name>PASE<orig>PC01.Palvor<dest>*.Vastel<cmd>10<data>12<.>");
+    QByteArray rafaga;
+    rafaga.reserve(bytes + trama.size());
+    while (rafaga.size() < bytes) rafaga += trama;
+    return rafaga;
+}
+
+// Cutting (and reading every frame, as the hub does) of bursts of growing size, fed in the hub's
+// read size.
+void Cortes() {
+    for (qsizetype megas : {10, 20, 40}) {
+        const QByteArray rafaga = Rafaga(megas << 20);
+        QElapsedTimer reloj;
+        reloj.start();
+        CortadorTramas cortador;
+        QByteArray trama;
+        qint64 tramas = 0, leidas = 0;
+        for (qsizetype desde = 0; desde < rafaga.size(); desde += 64 * 1024) {
+            cortador.Agregar(
+                QByteArrayView(rafaga).sliced(desde, std::min<qsizetype>(64 * 1024, rafaga.size() - desde)));
+            while (cortador.Siguiente(trama) == CortadorTramas::Corte::Trama) {
+                ++tramas;
+                leidas += LeerTrama(trama).has_value();
+            }
+        }
+        const double ms = reloj.nsecsElapsed() / 1e6;
+        std::printf(
+            "cut and read %3lld MB in 64 KiB reads: %lld frames (%lld read) in %.1f ms, %.2f ns/byte\n",
+            static_cast<long long>(megas), static_cast<long long>(tramas), static_cast<long long>(leidas), ms,
+            ms * 1e6 / rafaga.size());
+        reloj.restart();
+        CortadorTramas entero(rafaga.size());
+        entero.Agregar(rafaga);
+        tramas = 0;
+        while (entero.Siguiente(trama) == CortadorTramas::Corte::Trama) ++tramas;
+        const double msEntero = reloj.nsecsElapsed() / 1e6;
+        std::printf("cut only     %3lld MB in one piece:    %lld frames in %.1f ms, %.2f ns/byte\n",
+                    static_cast<long long>(megas), static_cast<long long>(tramas), msEntero,
+                    msEntero * 1e6 / rafaga.size());
+    }
+}
+
+// The same bursts through the running hub: from the first byte sent to the answer of a keep-alive
+// sent after them (the frames go to nobody, so the time is the hub's receive path alone).
+void RafagaPorElHub(int puerto) {
+    for (qsizetype megas : {10, 20, 40}) {
+        QByteArray rafaga = Rafaga(megas << 20);
+        rafaga.replace("*.Vastel", "*.Nadie.");
+        const int fd = Conectar(puerto);
+        EnviarTodo(
+            fd, ArmarTrama({QString(), QString(), QString(), CMD_NOMBRE, QStringLiteral("RAFAGA.Vastel")}));
+        QElapsedTimer reloj;
+        reloj.start();
+        std::thread emisor([&] {
+            EnviarTodo(fd, rafaga);
+            EnviarTodo(fd, ArmarTrama({QString(), QString(), QString(), CMD_LATIDO, QStringLiteral("fin")}));
+        });
+        QByteArray recibido;
+        char bloque[4096];
+        while (!recibido.contains("fin<.>")) {
+            const ssize_t n = ::recv(fd, bloque, sizeof bloque, 0);
+            if (n <= 0) break;
+            recibido.append(bloque, n);
+        }
+        const double ms = reloj.nsecsElapsed() / 1e6;
+        emisor.join();
+        ::close(fd);
+        std::printf("hub receive path, %3lld MB burst of %lld-byte frames: %.1f ms, %.2f ns/byte\n",
+                    static_cast<long long>(megas), static_cast<long long>(Rafaga(1).size()), ms,
+                    ms * 1e6 / rafaga.size());
+    }
+}
+
+int Entero(char** desde, char** hasta, const char* opcion, int omision) {
+    for (char** a = desde; a + 1 < hasta; ++a)
+        if (std::strcmp(*a, opcion) == 0) return std::atoi(a[1]);
+    return omision;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    Prueba prueba;
+    prueba.puerto = Entero(argv, argv + argc, "--hub-port", 0);
+    const int puertoMqtt = Entero(argv, argv + argc, "--mqtt-port", 0);
+    prueba.clientes = Entero(argv, argv + argc, "--clients", 50);
+    prueba.segundos = Entero(argv, argv + argc, "--seconds", 5);
+    prueba.ritmo = Entero(argv, argv + argc, "--rate", 1000);
+    prueba.carga = Entero(argv, argv + argc, "--payload", 64);
+
+    Cortes();
+    if (prueba.puerto == 0) return 0;
+    RafagaPorElHub(prueba.puerto);
+    std::printf("\nfixed run:\n");
+    auto hub = Nuevo(false, prueba.clientes + 1);
+    const Resultado rHub = Correr(*hub, prueba);
+    Informar(hub->Nombre(), prueba, rHub);
+    Prueba mqtt = prueba;
+    mqtt.puerto = puertoMqtt;
+    if (puertoMqtt) {
+        auto broker = Nuevo(true, prueba.clientes + 1);
+        const Resultado rMqtt = Correr(*broker, mqtt);
+        Informar(broker->Nombre(), mqtt, rMqtt);
+        std::printf("median latency ratio hub/mosquitto: %.2f, p99 ratio: %.2f\n",
+                    rHub.medianaUs / rMqtt.medianaUs, rHub.p99Us / rMqtt.p99Us);
+    }
+    std::printf("\nrate ladder (2 s each):\n");
+    Sostenido(false, prueba);
+    if (puertoMqtt) Sostenido(true, mqtt);
+    return rHub.entregados == rHub.esperados ? 0 : 1;
+}

@@ -1,0 +1,64 @@
+#include "ProcesoPrueba.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QtGlobal>
+
+ProcesoPrueba::~ProcesoPrueba() {
+    if (proceso_.state() != QProcess::NotRunning) {
+        proceso_.kill();
+        proceso_.waitForFinished(3000);
+    }
+}
+
+QString ProcesoPrueba::Ejecutable(const char* variable, const QString& nombre) {
+    const QString dado = qEnvironmentVariable(variable);
+    if (!dado.isEmpty()) return dado;
+    return qEnvironmentVariable("VASTEL_BINARY_DIR") + QStringLiteral("/bin/") + nombre;
+}
+
+bool ProcesoPrueba::Iniciar(const QString& programa, const QStringList& argumentos) {
+    proceso_.setProgram(programa);
+    proceso_.setArguments(argumentos);
+    proceso_.setProcessChannelMode(QProcess::SeparateChannels);
+    proceso_.setStandardOutputFile(QProcess::nullDevice());
+    proceso_.start();
+    return proceso_.waitForStarted(5000);
+}
+
+QString ProcesoPrueba::Errores() {
+    errores_ += QString::fromLocal8Bit(proceso_.readAllStandardError());
+    return errores_;
+}
+
+QString ProcesoPrueba::EsperarLinea(const QString& texto, int ms) {
+    QDeadlineTimer plazo(ms);
+    do {
+        for (const QString& linea : Errores().split(u'\n')) {
+            if (linea.contains(texto)) return linea;
+        }
+        proceso_.waitForReadyRead(50);
+        QCoreApplication::processEvents();
+    } while (!plazo.hasExpired());
+    return QString();
+}
+
+int ProcesoPrueba::Parar(int ms) {
+    proceso_.terminate();
+    return Esperar(ms);
+}
+
+int ProcesoPrueba::Esperar(int ms) {
+    if (proceso_.state() != QProcess::NotRunning && !proceso_.waitForFinished(ms)) return -1;
+    Errores();
+    return proceso_.exitStatus() == QProcess::NormalExit ? proceso_.exitCode() : -1;
+}
+
+bool CentralPrueba::Iniciar(const QStringList& argumentos) {
+    if (!proceso_.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", QStringLiteral("vastel-hub")),
+                          QStringList{QStringLiteral("--port"), QStringLiteral("0")} + argumentos))
+        return false;
+    const QString linea = proceso_.EsperarLinea(QStringLiteral("listening on "));
+    puerto_ = static_cast<quint16>(linea.section(u':', -1).toUInt());
+    return puerto_ != 0;
+}

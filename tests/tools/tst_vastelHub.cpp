@@ -1,0 +1,344 @@
+#include <QTest>
+#include <memory>
+
+#include "ClientePrueba.h"
+#include "ProcesoPrueba.h"
+
+class tst_vastelHub : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void enrutaPorDestino_data();
+    void enrutaPorDestino();
+    void respondePresencia_data();
+    void respondePresencia();
+    void avisaLasBajas();
+    void respondeLatidos();
+    void sellaElOrigen();
+    void conservaLosCampos_data();
+    void conservaLosCampos();
+    void saltaLasTramasMalas();
+    void tramaPartida_data();
+    void tramaPartida();
+    void variasTramasEnUnaLectura();
+    void limiteDeTrama_data();
+    void limiteDeTrama();
+    void limiteDeSalida();
+    void escuchaDondeSeLeDice();
+    void anotaYParaConSigterm();
+
+private:
+    // Clients registered under these names, in this order, plus one connection that never registers.
+    void Conectar(const QStringList& nombres);
+    ClientePrueba& Cliente(const QString& nombre) { return *clientes_.at(nombres_.indexOf(nombre)); }
+
+    std::unique_ptr<CentralPrueba> central_;
+    QStringList nombres_;
+    std::vector<std::unique_ptr<ClientePrueba>> clientes_;
+    std::unique_ptr<ClientePrueba> anonimo_;
+};
+
+void tst_vastelHub::init() {
+    central_ = std::make_unique<CentralPrueba>();
+    QVERIFY(central_->Iniciar());
+}
+
+void tst_vastelHub::cleanup() {
+    clientes_.clear();
+    nombres_.clear();
+    anonimo_.reset();
+    central_.reset();
+}
+
+void tst_vastelHub::Conectar(const QStringList& nombres) {
+    for (const QString& nombre : nombres) {
+        clientes_.push_back(std::make_unique<ClientePrueba>());
+        nombres_.append(nombre);
+        QVERIFY(clientes_.back()->Conectar(central_->Puerto(), nombre));
+    }
+    anonimo_ = std::make_unique<ClientePrueba>();
+    QVERIFY(anonimo_->Conectar(central_->Puerto()));
+}
+
+void tst_vastelHub::enrutaPorDestino_data() {
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QStringList>("receptores");
+    const QStringList todos{"PC01.Vastel", "PC01.Palvor", "PC02.Lustrel", "PC03.Lustrel"};
+    QTest::newRow("todos") << "*" << CMD_MENSAJE << todos;
+    QTest::newRow("un programa") << "*.Lustrel" << CMD_MENSAJE << QStringList{"PC02.Lustrel", "PC03.Lustrel"};
+    QTest::newRow("hablado") << "*.Palvor" << CMD_HABLAR << QStringList{"PC01.Palvor"};
+    QTest::newRow("nombre completo") << "PC03.Lustrel" << CMD_MENSAJE << QStringList{"PC03.Lustrel"};
+    QTest::newRow("a si mismo") << "PC01.Vastel" << CMD_HABLAR << QStringList{"PC01.Vastel"};
+    QTest::newRow("sufijo sin punto") << "*Lustrel" << CMD_MENSAJE << QStringList{};
+    QTest::newRow("parte de un nombre") << "Lustrel" << CMD_MENSAJE << QStringList{};
+    QTest::newRow("vacio") << "" << CMD_MENSAJE << QStringList{};
+    QTest::newRow("codigo no enrutado") << "*" << CMD_VERSION << QStringList{};
+}
+
+void tst_vastelHub::enrutaPorDestino() {
+    QFETCH(QString, dest);
+    QFETCH(int, cmd);
+    QFETCH(QStringList, receptores);
+    Conectar({"PC01.Vastel", "PC01.Palvor", "PC02.Lustrel", "PC03.Lustrel"});
+    Cliente("PC01.Vastel").Enviar("PRUEBA", dest, cmd, "x");
+    const QList<tMensaje> delRemitente = Cliente("PC01.Vastel").Sincronizar();
+    for (const QString& nombre : nombres_) {
+        const QList<tMensaje> llegados =
+            nombre == "PC01.Vastel" ? delRemitente : Cliente(nombre).Sincronizar();
+        if (!receptores.contains(nombre)) {
+            QVERIFY2(llegados.isEmpty(), qPrintable(nombre));
+            continue;
+        }
+        QCOMPARE(llegados.size(), 1);
+        QCOMPARE(llegados[0].name, QString("PRUEBA"));
+        QCOMPARE(llegados[0].orig, QString("PC01.Vastel"));
+        QCOMPARE(llegados[0].dest, dest);
+        QCOMPARE(llegados[0].cmd, cmd);
+    }
+    QVERIFY(anonimo_->Sincronizar().isEmpty());
+}
+
+void tst_vastelHub::respondePresencia_data() {
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QString>("cuenta");
+    QTest::newRow("solo el que pregunta") << "*.Vastel"
+                                          << "1";
+    QTest::newRow("ninguno") << "*.Palvor"
+                             << "0";
+    QTest::newRow("varios") << "*.Lustrel"
+                            << "2";
+    QTest::newRow("todos") << "*"
+                           << "3";
+    QTest::newRow("uno por nombre") << "PC02.Lustrel"
+                                    << "1";
+}
+
+void tst_vastelHub::respondePresencia() {
+    QFETCH(QString, dest);
+    QFETCH(QString, cuenta);
+    Conectar({"PC01.Vastel", "PC02.Lustrel", "PC03.Lustrel"});
+    Cliente("PC01.Vastel").Enviar("VASTEL", dest, CMD_PRESENCIA, "OCULTO");
+    const QList<tMensaje> respuesta = Cliente("PC01.Vastel").Sincronizar();
+    QCOMPARE(respuesta.size(), 1);
+    QCOMPARE(respuesta[0].name, QString("VASTEL"));
+    QCOMPARE(respuesta[0].cmd, CMD_PRESENCIA);
+    QCOMPARE(respuesta[0].data, cuenta);
+    QVERIFY(Cliente("PC02.Lustrel").Sincronizar().isEmpty());
+}
+
+void tst_vastelHub::avisaLasBajas() {
+    Conectar({"PC01.Vastel", "PC02.Vastel", "PC01.Palvor"});
+    // Half a frame, then gone: its departure is told like any other.
+    Cliente("PC01.Palvor").EnviarBytes("<name>PASE<orig><dest>*<cmd>10<da");
+    Cliente("PC01.Palvor").Socket().waitForBytesWritten(1000);
+    Cliente("PC01.Palvor").Socket().abort();
+    anonimo_->Socket().abort();
+    for (const QString nombre : {"PC01.Vastel", "PC02.Vastel"}) {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Contiene(Cliente(nombre).Sincronizar(), "", CMD_BAJA, "PC01.Palvor"); }));
+        QVERIFY(Cliente(nombre).Sincronizar().isEmpty());  // the unnamed connection left no notice
+    }
+    // The others are still served.
+    Cliente("PC02.Vastel").Enviar("ESTADO", "PC01.Vastel", CMD_MENSAJE);
+    Cliente("PC02.Vastel").Sincronizar();
+    QVERIFY(Contiene(Cliente("PC01.Vastel").Sincronizar(), "ESTADO", CMD_MENSAJE, ""));
+}
+
+void tst_vastelHub::respondeLatidos() {
+    Conectar({"PC01.Vastel"});
+    // Answered at once, also before the name frame, and never passed on.
+    for (ClientePrueba* cliente : {anonimo_.get(), &Cliente("PC01.Vastel")}) {
+        cliente->Enviar("", "*", CMD_LATIDO, "OCULTO");
+        const QList<tMensaje> respuesta = cliente->Sincronizar();
+        QCOMPARE(respuesta.size(), 1);
+        QCOMPARE(respuesta[0].cmd, CMD_LATIDO);
+        QCOMPARE(respuesta[0].data, QString("OCULTO"));
+    }
+    QVERIFY(Cliente("PC01.Vastel").Sincronizar().isEmpty());
+}
+
+void tst_vastelHub::sellaElOrigen() {
+    Conectar({"PC01.Vastel"});
+    ClientePrueba& oyente = Cliente("PC01.Vastel");
+    anonimo_->Enviar("ANTES", "*", CMD_MENSAJE, "", "PC01.Palvor");
+    anonimo_->Sincronizar();
+    QVERIFY(oyente.Sincronizar().isEmpty());  // nothing is routed before the name frame
+
+    anonimo_->Enviar("", "", CMD_NOMBRE, "PC05.Vastel");
+    anonimo_->Enviar("PASE", "*", CMD_MENSAJE, "7", "PC01.Palvor");
+    anonimo_->Enviar("", "", CMD_NOMBRE, "PC01.Palvor");  // a second name frame changes nothing
+    anonimo_->Enviar("PASE", "*", CMD_MENSAJE, "8", "");
+    anonimo_->Sincronizar();
+    const QList<tMensaje> llegados = oyente.Sincronizar();
+    QCOMPARE(llegados.size(), 2);
+    QCOMPARE(llegados[0].orig, QString("PC05.Vastel"));
+    QCOMPARE(llegados[1].orig, QString("PC05.Vastel"));
+    oyente.Enviar("P", "*.Palvor", CMD_PRESENCIA);
+    QVERIFY(Contiene(oyente.Sincronizar(), "P", CMD_PRESENCIA, "0"));
+}
+
+void tst_vastelHub::conservaLosCampos_data() {
+    QTest::addColumn<QByteArray>("trama");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("angulos escapados") << QByteArray("<name>X<orig><dest>*<cmd>10<data>a\\<b\\>c<.>") << "X"
+                                       << "a<b>c";
+    QTest::newRow("barra final") << QByteArray("<name>X<orig><dest>*<cmd>10<data>a\\<.>") << "X"
+                                 << "a<.>";
+    QTest::newRow("angulo sin escapar") << QByteArray("<name>X<orig><dest>*<cmd>10<data>a<b<.>") << "X"
+                                        << "a<b";
+    QTest::newRow("otro orden") << QByteArray("<cmd>10<dest>*<data>d<name>X<.>") << "X"
+                                << "d";
+    QTest::newRow("1252") << QByteArray("<name>X<orig><dest>*<cmd>11<data>\x80 \xf1<.>") << "X"
+                          << QString::fromUtf8("€ ñ");
+}
+
+void tst_vastelHub::conservaLosCampos() {
+    QFETCH(QByteArray, trama);
+    QFETCH(QString, name);
+    QFETCH(QString, data);
+    Conectar({"PC01.Vastel", "PC01.Lustrel"});
+    Cliente("PC01.Vastel").EnviarBytes(trama);
+    Cliente("PC01.Vastel").Sincronizar();
+    const QList<tMensaje> llegados = Cliente("PC01.Lustrel").Sincronizar();
+    QCOMPARE(llegados.size(), 1);
+    QCOMPARE(llegados[0].name, name);
+    QCOMPARE(llegados[0].data, data);
+    QCOMPARE(llegados[0].orig, QString("PC01.Vastel"));
+}
+
+void tst_vastelHub::saltaLasTramasMalas() {
+    Conectar({"PC01.Vastel", "PC01.Lustrel"});
+    Cliente("PC01.Vastel")
+        .EnviarBytes(
+            "<name>MAL<orig><dest>*<cmd>abc<data><.>"
+            "sin etiquetas<.>"
+            "<name>MAL<orig><dest>*<cmd>99999999999<data><.>"
+            "<name>MAL<orig><dest>a<b<cmd>10<data><.>"
+            "<name>BIEN<orig><dest>*<cmd>10<data>1<.>");
+    Cliente("PC01.Vastel").Sincronizar();
+    const QList<tMensaje> llegados = Cliente("PC01.Lustrel").Sincronizar();
+    QCOMPARE(llegados.size(), 1);
+    QCOMPARE(llegados[0].name, QString("BIEN"));
+}
+
+void tst_vastelHub::tramaPartida_data() {
+    QTest::addColumn<QList<int>>("cortes");
+    QTest::newRow("tres lecturas") << QList<int>{5, 20};
+    QTest::newRow("fin partido") << QList<int>{-2, -1};
+    QTest::newRow("byte a byte al final") << QList<int>{-3, -2, -1};
+}
+
+void tst_vastelHub::tramaPartida() {
+    QFETCH(QList<int>, cortes);
+    Conectar({"PC01.Vastel", "PC01.Lustrel"});
+    const QByteArray trama("<name>PARTIDA<orig><dest>*.Lustrel<cmd>10<data>uno dos<.>");
+    qsizetype desde = 0;
+    for (int corte : cortes) {
+        const qsizetype hasta = corte < 0 ? trama.size() + corte : corte;
+        Cliente("PC01.Vastel").EnviarBytes(trama.mid(desde, hasta - desde));
+        Cliente("PC01.Vastel").Socket().waitForBytesWritten(1000);
+        QTest::qWait(30);
+        QVERIFY(Cliente("PC01.Lustrel").Sincronizar().isEmpty());
+        desde = hasta;
+    }
+    Cliente("PC01.Vastel").EnviarBytes(trama.mid(desde));
+    Cliente("PC01.Vastel").Sincronizar();
+    const QList<tMensaje> llegados = Cliente("PC01.Lustrel").Sincronizar();
+    QCOMPARE(llegados.size(), 1);
+    QCOMPARE(llegados[0].data, QString("uno dos"));
+}
+
+void tst_vastelHub::variasTramasEnUnaLectura() {
+    Conectar({"PC01.Vastel", "PC01.Lustrel"});
+    QByteArray juntas;
+    for (int i = 1; i <= 3; ++i)
+        juntas += "<name>N" + QByteArray::number(i) + "<orig><dest>*.Lustrel<cmd>10<data><.>";
+    Cliente("PC01.Vastel").EnviarBytes(juntas);
+    Cliente("PC01.Vastel").Sincronizar();
+    const QList<tMensaje> llegados = Cliente("PC01.Lustrel").Sincronizar();
+    QCOMPARE(llegados.size(), 3);
+    for (int i = 0; i < 3; ++i) QCOMPARE(llegados[i].name, QString("N%1").arg(i + 1));
+}
+
+void tst_vastelHub::limiteDeTrama_data() {
+    QTest::addColumn<int>("largo");
+    QTest::addColumn<bool>("conFin");
+    QTest::addColumn<bool>("pasa");
+    QTest::newRow("en el limite") << 64 * 1024 << true << true;
+    QTest::newRow("un byte de mas") << 64 * 1024 + 1 << true << false;
+    QTest::newRow("sin fin") << 200 * 1024 << false << false;
+}
+
+void tst_vastelHub::limiteDeTrama() {
+    QFETCH(int, largo);
+    QFETCH(bool, conFin);
+    QFETCH(bool, pasa);
+    Conectar({"PC01.Vastel", "PC01.Lustrel"});
+    const QByteArray cabecera("<name>LARGA<orig><dest>*.Lustrel<cmd>10<data>");
+    QByteArray trama = cabecera + QByteArray(largo - cabecera.size() - 3, 'x') + (conFin ? "<.>" : "xxx");
+    QCOMPARE(trama.size(), largo);
+    Cliente("PC01.Vastel").EnviarBytes(trama);
+    ClientePrueba& oyente = Cliente("PC01.Lustrel");
+    if (pasa) {
+        Cliente("PC01.Vastel").Sincronizar();
+        const QList<tMensaje> llegados = oyente.Sincronizar();
+        QCOMPARE(llegados.size(), 1);
+        QCOMPARE(llegados[0].data.size(), largo - cabecera.size() - 3);
+        return;
+    }
+    QVERIFY(Cliente("PC01.Vastel").EsperarCierre());
+    QVERIFY(QTest::qWaitFor([&] { return Contiene(oyente.Sincronizar(), "", CMD_BAJA, "PC01.Vastel"); }));
+    QVERIFY(central_->Proceso().EsperarLinea("drop PC01.Vastel").contains("frame longer"));
+}
+
+void tst_vastelHub::limiteDeSalida() {
+    Conectar({"PC01.Vastel", "PC01.Lustrel", "PC02.Lustrel"});
+    ClientePrueba& lento = Cliente("PC02.Lustrel");
+    lento.Socket().setReadBufferSize(1);  // reads (almost) nothing: the hub's output to it piles up
+    const QByteArray trama =
+        "<name>RIADA<orig><dest>PC02.Lustrel<cmd>10<data>" + QByteArray(60000, 'x') + "<.>";
+    bool avisado = false;
+    for (int i = 0; i < 2000 && !avisado; ++i) {
+        Cliente("PC01.Vastel").EnviarBytes(trama);
+        Cliente("PC01.Vastel").Socket().waitForBytesWritten(1000);
+        if (i % 20 == 19)
+            avisado = Contiene(Cliente("PC01.Lustrel").Sincronizar(), "", CMD_BAJA, "PC02.Lustrel");
+    }
+    QVERIFY(avisado);
+    QVERIFY(central_->Proceso().EsperarLinea("drop PC02.Lustrel").contains("unsent"));
+    // The sender of the flood is still served.
+    Cliente("PC01.Vastel").Enviar("SIGUE", "*.Lustrel", CMD_MENSAJE);
+    Cliente("PC01.Vastel").Sincronizar();
+    QVERIFY(Contiene(Cliente("PC01.Lustrel").Sincronizar(), "SIGUE", CMD_MENSAJE, ""));
+}
+
+void tst_vastelHub::escuchaDondeSeLeDice() {
+    CentralPrueba otra;
+    QVERIFY(otra.Iniciar({"--listen", "127.0.0.2"}));
+    QTcpSocket aqui;
+    aqui.connectToHost("127.0.0.1", otra.Puerto());
+    QVERIFY(!aqui.waitForConnected(1000));
+    aqui.connectToHost("127.0.0.2", otra.Puerto());
+    QVERIFY(aqui.waitForConnected(1000));
+
+    ProcesoPrueba mala;
+    QVERIFY(mala.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", "vastel-hub"), {"--port", "70000"}));
+    QCOMPARE(mala.Esperar(), 2);
+}
+
+void tst_vastelHub::anotaYParaConSigterm() {
+    Conectar({"PC01.Vastel", "PC01.Palvor"});
+    QVERIFY(!central_->Proceso().EsperarLinea("join PC01.Vastel (127.0.0.1:").isEmpty());
+    QVERIFY(!central_->Proceso().EsperarLinea("join PC01.Palvor (127.0.0.1:").isEmpty());
+    Cliente("PC01.Palvor").Socket().disconnectFromHost();
+    QVERIFY(!central_->Proceso().EsperarLinea("leave PC01.Palvor (127.0.0.1:").isEmpty());
+    QCOMPARE(central_->Proceso().Parar(), 0);
+    QVERIFY(central_->Proceso().Errores().contains("vastel-hub: stopped"));
+    QVERIFY(Cliente("PC01.Vastel").EsperarCierre());
+}
+
+QTEST_GUILESS_MAIN(tst_vastelHub)
+#include "tst_vastelHub.moc"

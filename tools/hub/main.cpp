@@ -1,0 +1,51 @@
+// vastel-hub [--listen ADDRESS] [--port N]: the suite's message hub. Runs until SIGTERM or SIGINT.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "Central.h"
+#include "common/hub/PararConSenales.h"
+
+namespace {
+void Salir(const QString& texto) {
+    std::fprintf(stderr, "vastel-hub: %s\n", texto.toLocal8Bit().constData());
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Qt's own poll dispatcher: measurably quicker than the GLib one when one frame goes out to
+    // tens of sockets.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    QCommandLineParser opciones;
+    opciones.setApplicationDescription(QStringLiteral("Message hub of the track suite."));
+    opciones.addHelpOption();
+    opciones.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+                        QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    opciones.addOption({QStringLiteral("port"), QStringLiteral("TCP port (0 picks a free one)."),
+                        QStringLiteral("port"), QStringLiteral("17010")});
+    opciones.process(app);
+
+    const QHostAddress direccion(opciones.value(QStringLiteral("listen")));
+    bool puertoValido = false;
+    const uint puerto = opciones.value(QStringLiteral("port")).toUInt(&puertoValido);
+    if (direccion.isNull() || !puertoValido || puerto > 65535) {
+        Salir(QStringLiteral("bad --listen or --port"));
+        return 2;
+    }
+    if (!PararConSenales(app)) {
+        Salir(QStringLiteral("cannot install the signal handlers"));
+        return 1;
+    }
+    Central central(Central::Limites{});
+    if (!central.Escuchar(direccion, static_cast<quint16>(puerto))) {
+        Salir(QStringLiteral("cannot listen on ") + direccion.toString() + u':' + QString::number(puerto) +
+              QStringLiteral(": ") + central.Error());
+        return 1;
+    }
+    Salir(QStringLiteral("listening on ") + direccion.toString() + u':' + QString::number(central.Puerto()));
+    const int codigo = app.exec();
+    central.Cerrar();
+    Salir(QStringLiteral("stopped"));
+    return codigo;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A peer's link to the hub: registers under its client name (name, address and version frames),
+// logs every frame it receives, one line each, hands the frames to its role and reconnects every
+// second while the hub is away.
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+
+#include "common/hub/CortadorTramas.h"
+#include "common/hub/modWinSock.h"
+
+class ConexionHub : public QObject {
+    Q_OBJECT
+public:
+    // `hub` is "host:port".
+    ConexionHub(const QString& hub, const QString& nombreCliente, QObject* parent = nullptr);
+    ~ConexionHub() override;
+
+    // False when the hub address is not host:port.
+    bool Conectar();
+    // Drops the frame (and says so) while the hub is away: nothing is queued.
+    void Enviar(const QString& name, const QString& dest, const QString& data = QString(),
+                qint32 cmd = CMD_MENSAJE);
+    const QString& Nombre() const { return nombre_; }
+
+    // Every received frame but keep-alive answers; unset means nobody listens.
+    std::function<void(const tMensaje&)> Mensaje;
+
+private:
+    void AlConectar();
+    void AlPerder();
+    void Leer();
+    void EnviarTrama(const tMensaje& mensaje);
+
+    QString hub_;
+    QString host_;
+    quint16 puerto_ = 0;
+    QString nombre_;
+    QTcpSocket socket_;
+    QTimer reintento_;
+    // The hub accepts frames up to 64 KiB; escaping their payload again can at most double them.
+    CortadorTramas cortador_{256 * 1024};
+};
