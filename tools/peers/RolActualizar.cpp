@@ -11,17 +11,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include "Rol.h"
+#include "ServidorHttp.h"
 
 namespace {
 
-constexpr qsizetype kMaximoCabecera = 16 * 1024;
 const QString kQuien = QStringLiteral("update");
 const QString kRutaDescargas = QStringLiteral("/descargas/");
 
@@ -46,113 +42,78 @@ struct Configuracion {
     bool perdido = false;
 };
 
-QByteArray Respuesta(int estado, const QByteArray& razon, const QByteArray& tipo, const QByteArray& cuerpo,
-                     bool conTamano = true) {
-    QByteArray r = "HTTP/1.1 " + QByteArray::number(estado) + ' ' + razon + "\r\nContent-Type: " + tipo +
-                   "\r\nConnection: close\r\n";
-    if (conTamano) r += "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\n";
-    return r + "\r\n" + cuerpo;
+struct Respuesta {
+    int estado = 200;
+    QByteArray tipo = "text/plain; charset=utf-8";
+    QByteArray cuerpo;
+    bool conTamano = true;
+};
+
+Respuesta Pagina(const QString& titulo) {
+    return {200, "text/html; charset=utf-8",
+            "<!DOCTYPE html>\n<html><head><title>" + titulo.toHtmlEscaped().toUtf8() +
+                "</title></head><body><h1>" + titulo.toHtmlEscaped().toUtf8() + "</h1></body></html>\n"};
 }
 
-QByteArray Texto(const QByteArray& cuerpo) {
-    return Respuesta(200, "OK", "text/plain; charset=utf-8", cuerpo);
-}
-
-QByteArray Pagina(const QString& titulo) {
-    return Respuesta(200, "OK", "text/html; charset=utf-8",
-                     "<!DOCTYPE html>\n<html><head><title>" + titulo.toHtmlEscaped().toUtf8() +
-                         "</title></head><body><h1>" + titulo.toHtmlEscaped().toUtf8() +
-                         "</h1></body></html>\n");
-}
-
-const QByteArray kNoEncontrado = Respuesta(404, "Not Found", "text/plain", "not found\n");
+const Respuesta kNoEncontrado{404, "text/plain", "not found\n"};
 
 class ServicioActualizacion : public QObject {
 public:
-    ServicioActualizacion(Configuracion c, QObject* padre) : QObject(padre), c_(std::move(c)) {
-        connect(&servidor_, &QTcpServer::newConnection, this, &ServicioActualizacion::Aceptar);
-    }
-    bool Escuchar(quint16 puerto) { return servidor_.listen(QHostAddress::LocalHost, puerto); }
-    quint16 Puerto() const { return servidor_.serverPort(); }
-    QString Error() const { return servidor_.errorString(); }
+    ServicioActualizacion(Configuracion c, QObject* padre)
+        : QObject(padre),
+          c_(std::move(c)),
+          http_(new ServidorHttp([this](const PeticionHttp& p) { Atender(p); }, this)) {}
+    bool Abrir(quint16 puerto) { return http_->Abrir(kQuien, puerto); }
 
 private:
-    void Aceptar() {
-        while (QTcpSocket* s = servidor_.nextPendingConnection()) {
-            s->setParent(this);
-            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { Leer(s); });
-        }
-    }
-
-    void Leer(QTcpSocket* s) {
-        if (s->property("atendido").toBool()) {
-            s->readAll();
-            return;
-        }
-        const QByteArray pedido = s->property("pedido").toByteArray() + s->readAll();
-        if (pedido.indexOf("\r\n\r\n") < 0) {
-            if (pedido.size() > kMaximoCabecera)
-                s->abort();
-            else
-                s->setProperty("pedido", pedido);
-            return;
-        }
-        s->setProperty("atendido", true);
-        const QList<QByteArray> linea = pedido.left(pedido.indexOf("\r\n")).split(' ');
-        if (linea.size() != 3 || linea[0] != "GET") {
-            return Responder(s, Respuesta(405, "Method Not Allowed", "text/plain", {}));
-        }
-        Anotar(kQuien, QStringLiteral("GET ") + QString::fromLatin1(linea[1]));
+    void Atender(const PeticionHttp& p) const {
+        Anotar(kQuien, QStringLiteral("GET ") + QString::fromLatin1(p.Destino()));
         if (c_.mudo) return;  // the connection stays open and silent
-        Responder(s, Atender(QUrl::fromEncoded(linea[1]), *s));
+        const Respuesta r = Contestar(p);
+        p.Responder(r.estado, r.tipo, r.cuerpo, r.conTamano);
     }
 
-    QByteArray Atender(const QUrl& url, const QTcpSocket& s) const {
-        if (url.path().startsWith(kRutaDescargas)) return Descarga(url.path().mid(kRutaDescargas.size()));
-        const QUrlQuery q(url.query(QUrl::FullyEncoded));
+    Respuesta Contestar(const PeticionHttp& p) const {
+        const QString ruta = p.Url().path();
+        if (ruta.startsWith(kRutaDescargas)) return Descarga(ruta.mid(kRutaDescargas.size()));
         if (c_.pagina) return Pagina(QStringLiteral("Servicio no disponible"));
-        const auto valor = [&q](const QString& clave) { return q.queryItemValue(clave, QUrl::FullyDecoded); };
-        if (q.hasQueryItem(QStringLiteral("id"))) {
-            return Texto(valor(QStringLiteral("id")) == u"servidor" ? s.localAddress().toString().toUtf8()
-                                                                    : QByteArray());
+        if (p.Tiene(QStringLiteral("id"))) {
+            return {.cuerpo = p.Valor(QStringLiteral("id")) == u"servidor"
+                                  ? p.DireccionLocal().toString().toUtf8()
+                                  : QByteArray()};
         }
         for (const QString& clave : {QStringLiteral("version"), QStringLiteral("enlace"),
                                      QStringLiteral("sha256"), QStringLiteral("info")}) {
-            if (!q.hasQueryItem(clave)) continue;
-            if (valor(clave) != c_.modulo) return Texto({});
-            if (clave == u"version") return Texto(c_.version.toUtf8());
-            if (clave == u"enlace") return Texto(Enlace(s));
-            if (clave == u"sha256") return Texto(c_.digesto);
+            if (!p.Tiene(clave)) continue;
+            if (p.Valor(clave) != c_.modulo) return {};
+            if (clave == u"version") return {.cuerpo = c_.version.toUtf8()};
+            if (clave == u"enlace") return {.cuerpo = Enlace(p)};
+            if (clave == u"sha256") return {.cuerpo = c_.digesto};
             return Pagina(QStringLiteral("Novedades de ") + c_.modulo + QStringLiteral(" ") + c_.version);
         }
         return kNoEncontrado;
     }
 
-    QByteArray Enlace(const QTcpSocket& s) const {
+    QByteArray Enlace(const PeticionHttp& p) const {
         if (c_.instalador.isEmpty()) return {};
-        return "http://" + s.localAddress().toString().toUtf8() + ':' + QByteArray::number(s.localPort()) +
-               kRutaDescargas.toUtf8() + QUrl::toPercentEncoding(QFileInfo(c_.instalador).fileName());
+        return "http://" + p.DireccionLocal().toString().toUtf8() + ':' +
+               QByteArray::number(p.PuertoLocal()) + kRutaDescargas.toUtf8() +
+               QUrl::toPercentEncoding(QFileInfo(c_.instalador).fileName());
     }
 
     // Only the installer itself is served, whatever name is asked for beside it.
-    QByteArray Descarga(const QString& nombre) const {
+    Respuesta Descarga(const QString& nombre) const {
         if (c_.instalador.isEmpty() || c_.perdido ||
-            QUrl::fromPercentEncoding(nombre.toUtf8()) != QFileInfo(c_.instalador).fileName()) {
+            DecodificarPorciento(nombre) != QFileInfo(c_.instalador).fileName()) {
             return kNoEncontrado;
         }
         QFile f(c_.instalador);
         if (!f.open(QIODevice::ReadOnly)) return kNoEncontrado;
-        return Respuesta(200, "OK", "application/octet-stream", f.readAll(), !c_.sinTamano);
-    }
-
-    static void Responder(QTcpSocket* s, const QByteArray& respuesta) {
-        s->write(respuesta);
-        s->disconnectFromHost();
+        return {200, "application/octet-stream", f.readAll(), !c_.sinTamano};
     }
 
     Configuracion c_;
-    QTcpServer servidor_;
+    ServidorHttp* http_;
 };
 
 void AgregarOpciones(QCommandLineParser& opciones) {
@@ -175,12 +136,8 @@ void AgregarOpciones(QCommandLineParser& opciones) {
 class RolActualizar : public Rol {
 public:
     bool Iniciar(const QCommandLineParser& opciones) override {
-        bool valido = false;
-        const uint puerto = opciones.value(kOpcionPuerto).toUInt(&valido);
-        if (!valido || puerto > 65535) {
-            Anotar(kQuien, QStringLiteral("bad --port"));
-            return false;
-        }
+        const auto puerto = ServidorHttp::LeerPuerto(kQuien, opciones.value(kOpcionPuerto));
+        if (!puerto) return false;
         Configuracion c;
         c.version = opciones.value(kOpcionVersion);
         c.modulo = opciones.value(kOpcionModulo);
@@ -200,13 +157,7 @@ public:
         }
         if (opciones.isSet(kOpcionDigesto)) c.digesto = opciones.value(kOpcionDigesto).toUtf8();
 
-        auto* servicio = new ServicioActualizacion(std::move(c), this);
-        if (!servicio->Escuchar(static_cast<quint16>(puerto))) {
-            Anotar(kQuien, QStringLiteral("cannot listen: ") + servicio->Error());
-            return false;
-        }
-        Anotar(kQuien, QStringLiteral("listening on 127.0.0.1:") + QString::number(servicio->Puerto()));
-        return true;
+        return (new ServicioActualizacion(std::move(c), this))->Abrir(*puerto);
     }
 };
 

@@ -4,25 +4,20 @@
 // --silent answers without a body; --stall sends the headers and then one byte a second, never
 // finishing: the console's bound on the download is what ends it.
 #include <QFile>
-#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
 
 #include "Rol.h"
+#include "ServidorHttp.h"
 
 namespace {
 
-constexpr qsizetype kMaximoCabecera = 16 * 1024;
 constexpr int kLimiteHerramientaMs = 15000;
 
 enum class Modo { Normal, Silencioso, Atascado };
@@ -98,74 +93,37 @@ QByteArray Audio(const QString& idioma, const QString& texto) {
     return Leer(wav);
 }
 
-QByteArray Cabecera(int estado, const QByteArray& razon, qsizetype largo) {
-    return "HTTP/1.1 " + QByteArray::number(estado) + ' ' + razon +
-           "\r\nContent-Type: audio/mpeg\r\nContent-Length: " + QByteArray::number(largo) +
-           "\r\nConnection: close\r\n\r\n";
-}
-
-class ServidorHabla : public QObject {
+class ServicioHabla : public QObject {
 public:
-    ServidorHabla(Modo modo, QString registro, QObject* padre)
-        : QObject(padre), modo_(modo), registro_(std::move(registro)) {
-        connect(&servidor_, &QTcpServer::newConnection, this, &ServidorHabla::Aceptar);
-    }
-    bool Escuchar(quint16 puerto) { return servidor_.listen(QHostAddress::LocalHost, puerto); }
-    quint16 Puerto() const { return servidor_.serverPort(); }
-    QString Error() const { return servidor_.errorString(); }
+    ServicioHabla(Modo modo, QString registro, QObject* padre)
+        : QObject(padre),
+          modo_(modo),
+          registro_(std::move(registro)),
+          http_(new ServidorHttp([this](const PeticionHttp& p) { Atender(p); }, this)) {}
+    bool Abrir(quint16 puerto) { return http_->Abrir(QStringLiteral("speech"), puerto); }
 
 private:
-    void Aceptar() {
-        while (QTcpSocket* s = servidor_.nextPendingConnection()) {
-            s->setParent(this);
-            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { Leer(s); });
-        }
-    }
-
-    void Leer(QTcpSocket* s) {
-        if (s->property("atendido").toBool()) return;
-        QByteArray pedido = s->property("pedido").toByteArray() + s->readAll();
-        const qsizetype fin = pedido.indexOf("\r\n\r\n");
-        if (fin < 0) {
-            if (pedido.size() > kMaximoCabecera)
-                s->abort();
-            else
-                s->setProperty("pedido", pedido);
-            return;
-        }
-        s->setProperty("atendido", true);
-        const QList<QByteArray> linea = pedido.left(pedido.indexOf("\r\n")).split(' ');
-        if (linea.size() != 3 || linea[0] != "GET")
-            return Responder(s, Cabecera(405, "Method Not Allowed", 0));
-        const QUrlQuery consulta(QUrl::fromEncoded(linea[1]).query(QUrl::FullyEncoded));
-        if (!consulta.hasQueryItem(QStringLiteral("q"))) return Responder(s, Cabecera(400, "Bad Request", 0));
-        const QString idioma = consulta.queryItemValue(QStringLiteral("tl"), QUrl::FullyDecoded);
-        const QString texto = consulta.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
-        Registrar(idioma + u'\t' + consulta.queryItemValue(QStringLiteral("client"), QUrl::FullyDecoded) +
-                  u'\t' + texto);
+    void Atender(const PeticionHttp& p) {
+        if (!p.Tiene(QStringLiteral("q"))) return p.Responder(400, kTipo, {});
+        const QString idioma = p.Valor(QStringLiteral("tl"));
+        const QString texto = p.Valor(QStringLiteral("q"));
+        Registrar(idioma + u'\t' + p.Valor(QStringLiteral("client")) + u'\t' + texto);
         switch (modo_) {
             case Modo::Silencioso:
-                return Responder(s, Cabecera(200, "OK", 0));
+                return p.Responder(200, kTipo, {});
             case Modo::Atascado:
-                return Gotear(s);
+                return Gotear(p);
             case Modo::Normal:
                 break;
         }
-        const QByteArray audio = Audio(idioma, texto);
-        Responder(s, Cabecera(200, "OK", audio.size()) + audio);
-    }
-
-    static void Responder(QTcpSocket* s, const QByteArray& respuesta) {
-        s->write(respuesta);
-        s->disconnectFromHost();
+        p.Responder(200, kTipo, Audio(idioma, texto));
     }
 
     // Never finishes: promises a body and sends one byte of it a second.
-    static void Gotear(QTcpSocket* s) {
-        s->write(Cabecera(200, "OK", 1 << 20));
-        auto* reloj = new QTimer(s);
-        connect(reloj, &QTimer::timeout, s, [s] { s->write("\xff", 1); });
+    static void Gotear(const PeticionHttp& p) {
+        p.EmpezarRespuesta(200, kTipo, 1 << 20);
+        auto* reloj = new QTimer(p.Conexion());
+        connect(reloj, &QTimer::timeout, p.Conexion(), [p] { p.Enviar(QByteArray("\xff", 1)); });
         reloj->start(1000);
     }
 
@@ -180,9 +138,10 @@ private:
         if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(bytes);
     }
 
+    static constexpr char kTipo[] = "audio/mpeg";
     Modo modo_;
     QString registro_;
-    QTcpServer servidor_;
+    ServidorHttp* http_;
 };
 
 const QString kOpcionPuerto = QStringLiteral("port");
@@ -203,23 +162,12 @@ void AgregarOpciones(QCommandLineParser& opciones) {
 class RolHabla : public Rol {
 public:
     bool Iniciar(const QCommandLineParser& opciones) override {
-        bool valido = false;
-        const uint puerto = opciones.value(kOpcionPuerto).toUInt(&valido);
-        if (!valido || puerto > 65535) {
-            Anotar(QStringLiteral("speech"), QStringLiteral("bad --port"));
-            return false;
-        }
+        const auto puerto = ServidorHttp::LeerPuerto(QStringLiteral("speech"), opciones.value(kOpcionPuerto));
+        if (!puerto) return false;
         const Modo modo = opciones.isSet(kOpcionAtasco)     ? Modo::Atascado
                           : opciones.isSet(kOpcionSilencio) ? Modo::Silencioso
                                                             : Modo::Normal;
-        auto* servidor = new ServidorHabla(modo, opciones.value(kOpcionRegistro), this);
-        if (!servidor->Escuchar(static_cast<quint16>(puerto))) {
-            Anotar(QStringLiteral("speech"), QStringLiteral("cannot listen: ") + servidor->Error());
-            return false;
-        }
-        Anotar(QStringLiteral("speech"),
-               QStringLiteral("listening on 127.0.0.1:") + QString::number(servidor->Puerto()));
-        return true;
+        return (new ServicioHabla(modo, opciones.value(kOpcionRegistro), this))->Abrir(*puerto);
     }
 };
 

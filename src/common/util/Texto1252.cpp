@@ -9,8 +9,9 @@ constexpr std::array<char16_t, 32> kAltos = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
 
-char aByte(char16_t c) {
+char Byte1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     // The five undefined codes come back as the control characters they were read as.
     if (c < 0xA0 && kAltos[c - 0x80] == 0) return static_cast<char>(c);
@@ -18,24 +19,23 @@ char aByte(char16_t c) {
         if (kAltos[i] != 0 && kAltos[i] == c) return static_cast<char>(0x80 + i);
     return '?';
 }
-}  // namespace
+
+char16_t Caracter1252(unsigned char b) {
+    if (b >= 0x80 && b < 0xA0 && kAltos[b - 0x80] != 0) return kAltos[b - 0x80];
+    return b;
+}
 
 QByteArray A1252(const QString& texto) {
     QByteArray r;
     r.resize(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) r[i] = aByte(texto[i].unicode());
+    for (qsizetype i = 0; i < texto.size(); ++i) r[i] = Byte1252(texto[i].unicode());
     return r;
 }
 
 QString De1252(const char* bytes, qsizetype largo) {
     QString r;
     r.resize(largo);
-    for (qsizetype i = 0; i < largo; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        char16_t c = b;
-        if (b >= 0x80 && b < 0xA0) c = kAltos[b - 0x80] ? kAltos[b - 0x80] : b;
-        r[i] = QChar(c);
-    }
+    for (qsizetype i = 0; i < largo; ++i) r[i] = QChar(Caracter1252(static_cast<unsigned char>(bytes[i])));
     return r;
 }
 
