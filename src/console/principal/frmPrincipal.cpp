@@ -1,0 +1,251 @@
+// Construction of the main window: its controls at the 640 x 480 design size, their design captions
+// and colours, the timers in their design state, and the bindings of control events.
+#include "console/principal/frmPrincipal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "common/db/clsDB.h"
+#include "common/hub/clsCliente.h"
+#include "common/ini/clsINI.h"
+#include "startup/frmLogin.h"
+
+namespace {
+
+constexpr std::uint32_t kNegro = 0x000000;
+constexpr std::uint32_t kBlanco = 0xFFFFFF;
+constexpr std::uint32_t kRojo = 0x0000FF;
+constexpr std::uint32_t kAmarillo = 0x00FFFF;
+constexpr std::uint32_t kVerde = 0x00FF00;
+constexpr std::uint32_t kGrisOscuro = 0x404040;
+constexpr std::uint32_t kFondoVentana = 0x202020;
+
+template <typename T>
+T* Coloca(T* control, int x, int y, int ancho, int alto) {
+    control->setGeometry(x, y, ancho, alto);
+    return control;
+}
+
+void Negrita(QWidget* control, int puntos = 0) {
+    QFont f = control->font();
+    f.setBold(true);
+    if (puntos > 0) f.setPointSize(puntos);
+    control->setFont(f);
+}
+
+void Pinta(KControl* control, std::uint32_t texto, std::uint32_t fondo) {
+    control->SetForeColor(texto);
+    control->SetBackColor(fondo);
+}
+
+KLabel* Etiqueta(QWidget* padre, const QString& caption, std::uint32_t texto, std::uint32_t fondo,
+                 Qt::Alignment alineacion = Qt::AlignCenter) {
+    auto* l = new KLabel(caption, padre);
+    Pinta(l, texto, fondo);
+    l->setAlignment(alineacion);
+    return l;
+}
+
+}  // namespace
+
+frmPrincipal::frmPrincipal(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("Centro de Control"));
+    resize(kAnchoDiseno, kAltoDiseno);
+    PonColor(this, {QPalette::Window}, kFondoVentana);
+    setAutoFillBackground(true);
+    CreaControles();
+    CreaTemporizadores();
+    EnlazaObjetos();
+    // The window sees every key before its controls (Esc ends the program from anywhere).
+    qApp->installEventFilter(this);
+}
+
+// The settings object outlives the window: it must not call into it afterwards.
+frmPrincipal::~frmPrincipal() {
+    objConfig.Aviso = nullptr;
+}
+
+void frmPrincipal::CreaControles() {
+    CreaCabecera();
+    CreaSemaforoYTanda();
+    CreaBarraModos();
+    CreaRejilla();
+    tcpCliente = new QTcpSocket(this);
+    iSemaforo = new QNetworkAccessManager(this);
+}
+
+void frmPrincipal::CreaCabecera() {
+    lblVastel = Coloca(
+        Etiqueta(this, QStringLiteral("Vastel"), kBlanco, kFondoVentana, Qt::AlignLeft | Qt::AlignVCenter), 4,
+        2, 70, 26);
+    Negrita(lblVastel, 14);
+    lblBrenquil = Coloca(
+        Etiqueta(this, QStringLiteral("Brenquil"), kRojo, kFondoVentana, Qt::AlignLeft | Qt::AlignVCenter),
+        78, 2, 80, 26);
+    Negrita(lblBrenquil, 14);
+    lblReservado = Coloca(Etiqueta(this, QStringLiteral("®"), kRojo, kFondoVentana), 160, 2, 18, 26);
+    Negrita(lblReservado, 12);
+    lblAlquiler = Coloca(Etiqueta(this, QStringLiteral("Alquiler"), kBlanco, kRojo), 270, 3, 110, 24);
+    Negrita(lblAlquiler, 12);
+    lblHora = Coloca(Etiqueta(this, QString(), kBlanco, kFondoVentana, Qt::AlignRight | Qt::AlignVCenter),
+                     540, 2, 96, 26);
+    Negrita(lblHora, 14);
+}
+
+void frmPrincipal::CreaSemaforoYTanda() {
+    chkSemaforo = Coloca(new KCheck(QStringLiteral("Semáforo"), this), 4, 32, 96, 36);
+    Pinta(chkSemaforo, kBlanco, kFondoVentana);
+    chkAutomatico = Coloca(new KCheck(QStringLiteral("AUT"), this), 4, 72, 96, 36);
+    Pinta(chkAutomatico, kBlanco, kFondoVentana);
+    // The design state is set before any handler is bound, so it runs none.
+    chkAutomatico->SetValue(true);
+    cmdVerde = Coloca(new KBoton(QStringLiteral("Verde"), this), 104, 32, 120, 76);
+    Pinta(cmdVerde, kBlanco, kGrisOscuro);
+    cmdVerde->Tag = QStringLiteral("1");
+    Negrita(cmdVerde, 14);
+    cmdInicioParo = Coloca(new KBoton(QStringLiteral("(buscando...)"), this), 228, 32, 150, 76);
+    Negrita(cmdInicioParo, 16);
+    cmdSalida = Coloca(new KBoton(QString(), this), 382, 32, 56, 56);
+    Negrita(cmdSalida, 20);
+    lblTanda = Coloca(Etiqueta(this, QString(), kAmarillo, kNegro), 382, 90, 56, 18);
+    Negrita(lblTanda, 10);
+    lstPases = Coloca(new QTableWidget(this), 442, 32, 194, 78);
+    lstPases->setFrameShape(QFrame::NoFrame);
+    lstPases->setShowGrid(false);
+    lstPases->setFocusPolicy(Qt::NoFocus);
+    lstPases->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstPases->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstPases->horizontalHeader()->hide();
+    lstPases->verticalHeader()->hide();
+    lstPases->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstPases->setSelectionBehavior(QAbstractItemView::SelectColumns);
+    PonColor(lstPases, {QPalette::Base, QPalette::Window}, kNegro);
+    PonColor(lstPases, {QPalette::Text, QPalette::WindowText}, kBlanco);
+}
+
+void frmPrincipal::CreaBarraModos() {
+    lblModoCarrera =
+        Coloca(Etiqueta(this, QStringLiteral("Carrera por Tiempo"), kNegro, kBlanco), 4, 114, 150, 36);
+    Negrita(lblModoCarrera, 11);
+    lblPantalla = Coloca(Etiqueta(this, QString(), kNegro, kBlanco), 158, 114, 120, 36);
+    Negrita(lblPantalla, 11);
+    cmdTrazado = Coloca(new KBoton(QStringLiteral("Trazado"), this), 282, 114, 70, 36);
+    Pinta(cmdTrazado, kGrisOscuro, kNegro);
+    lblModo = Coloca(Etiqueta(this, QStringLiteral("Taller"), kNegro, kAmarillo), 356, 114, 90, 36);
+    Negrita(lblModo, 11);
+    imgVerSensores = Coloca(new KImagen(this), 450, 114, 36, 36);
+    imgVerSensores->setText(QStringLiteral("PRC"));
+    imgVerSensores->setAlignment(Qt::AlignCenter);
+    Pinta(imgVerSensores, kBlanco, kGrisOscuro);
+    lblCodBarras =
+        Coloca(Etiqueta(this, QStringLiteral("Código de barras"), kNegro, kBlanco), 490, 114, 146, 36);
+    Negrita(lblCodBarras, 10);
+    // Just outside the client area: it is never seen but keeps the focus, so a scan is never lost.
+    txtCodBarras = Coloca(new QLineEdit(this), 0, kAltoDiseno + 4, 120, 20);
+}
+
+void frmPrincipal::CreaRejilla() {
+    fraBotones = Coloca(new KMarco(QStringLiteral("Karts en pista"), this), 4, 154, 520, 322);
+    Pinta(fraBotones, kBlanco, kFondoVentana);
+    fraLeyenda = Coloca(new KMarco(QStringLiteral("Leyenda"), this), 528, 154, 108, 322);
+    Pinta(fraLeyenda, kBlanco, kFondoVentana);
+    lblLeyenda.push_back(Coloca(new KLabel(fraLeyenda), 6, 20, 96, 24));
+
+    // Element 0 of every cell array, at the first cell; the grid's creation copies and places them.
+    const int w = 52, h = 34;
+    QWidget* p = fraBotones;
+    auto oculto = [](auto* c) {
+        c->hide();
+        return c;
+    };
+    lblKart.push_back(oculto(Coloca(new KLabel(QStringLiteral("1"), p), 0, 0, w, h)));
+    lblKart[0]->SetBackColor(kNegro);
+    lblEnPista.push_back(oculto(Coloca(new KLabel(QStringLiteral("Kart en\r\nPista"), p), 0, 13, w, 16)));
+    lblPiloto.push_back(oculto(Coloca(new KLabel(p), 0, 10, w, 24)));
+    lblCrono.push_back(oculto(Coloca(new KLabel(p), 0, 13, w, 16)));
+    lblPrioridad.push_back(oculto(Coloca(new KLabel(QStringLiteral("1"), p), 0, 0, 10, 10)));
+    tmrKart.push_back(new KTimer(this, 90, false));
+    imgNota.push_back(oculto(Coloca(new KImagen(p), 39, 25, 13, 8)));
+    imgKart.push_back(oculto(Coloca(new KImagen(p), 10, 10, 31, 20)));
+    lblSensorPitLine.push_back(oculto(Etiqueta(p, QStringLiteral("P"), kBlanco, kRojo)));
+    lblSensorVastel.push_back(oculto(Etiqueta(p, QStringLiteral("R"), kNegro, kAmarillo)));
+    lblSensorPalvor.push_back(oculto(Etiqueta(p, QStringLiteral("C"), kNegro, kVerde)));
+    for (KLabel* s : {lblSensorPitLine[0], lblSensorVastel[0], lblSensorPalvor[0]}) s->resize(8, 8);
+    auto* pb = oculto(Coloca(new QProgressBar(p), 2, 2, 4, 30));
+    pb->setOrientation(Qt::Vertical);
+    pb->setRange(0, 100);
+    pb->setTextVisible(false);
+    pbGasolina.push_back(pb);
+    for (auto* v : {&shaChasis, &shaEjeDelantero, &shaEjeTrasero, &shaRuedaDI, &shaRuedaDD, &shaRuedaTI,
+                    &shaRuedaTD, &shaFreno}) {
+        v->push_back(oculto(new KForma(p)));
+    }
+}
+
+void frmPrincipal::CreaTemporizadores() {
+    tmrSalir = new KTimer(this, 0, true);
+    tmrApagarPC = new KTimer(this, 0, true);
+    tmrCronoKEP = new KTimer(this, 0, true);
+    tmrCliente = new QTimer(this);
+    tmrSalida = new KTimer(this, 0, true);
+    tmrCrono = new KTimer(this, 90, false);
+    tmrCronoEspera = new KTimer(this, 0, false);
+    tmrSemaforo = new KTimer(this, 90, false);
+    tmrReloj = new KTimer(this, 1000, true);
+}
+
+void frmPrincipal::EnlazaObjetos() {
+    connect(tmrSalir, &KTimer::Timer, this, &frmPrincipal::tmrSalir_Timer);
+    connect(tmrApagarPC, &KTimer::Timer, this, &frmPrincipal::tmrApagarPC_Timer);
+    connect(tmrCronoKEP, &KTimer::Timer, this, &frmPrincipal::tmrCronoKEP_Timer);
+    connect(tmrSalida, &KTimer::Timer, this, &frmPrincipal::tmrSalida_Timer);
+    connect(tmrCrono, &KTimer::Timer, this, &frmPrincipal::tmrCrono_Timer);
+    connect(tmrCronoEspera, &KTimer::Timer, this, &frmPrincipal::tmrCronoEspera_Timer);
+    connect(tmrSemaforo, &KTimer::Timer, this, &frmPrincipal::tmrSemaforo_Timer);
+    connect(tmrKart[0], &KTimer::Timer, this, [this] { tmrKart_Timer(0); });
+    connect(cmdInicioParo, &QPushButton::clicked, this, &frmPrincipal::cmdInicioParo_Click);
+    connect(cmdSalida, &QPushButton::clicked, this, &frmPrincipal::cmdSalida_Click);
+    connect(cmdVerde, &QPushButton::clicked, this, &frmPrincipal::cmdVerde_Click);
+    connect(chkSemaforo, &KCheck::Click, this, &frmPrincipal::chkSemaforo_Click);
+    connect(chkAutomatico, &KCheck::Click, this, &frmPrincipal::chkAutomatico_Click);
+    EnlazaTandas();
+}
+
+void frmPrincipal::RedimDatos(int n) {
+    vntDatos.clear();
+    for (int i = 0; i <= n; ++i) vntDatos.append(QVariant());
+}
+
+bool frmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && !blnTerminado_) {
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (w && w->window() == this) {
+            auto* k = static_cast<QKeyEvent*>(evento);
+            if (k->key() == Qt::Key_Escape) {
+                Form_KeyDown(27, static_cast<int>(k->modifiers() >> 25));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void frmPrincipal::closeEvent(QCloseEvent* evento) {
+    // The exit routine decides when the window goes; it hides it itself.
+    evento->ignore();
+    Form_Unload();
+}
+
+void frmPrincipal::changeEvent(QEvent* evento) {
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::WindowStateChange) Form_Resize();
+}

@@ -1,0 +1,264 @@
+#pragma once
+// The console's main window: the track control centre. One class whose code lives in several
+// files of this folder, one per concern: construction and controls (frmPrincipal.cpp), start-up and
+// exit (arranque.cpp), hub messages and presence (mensajes.cpp), sessions (tandas.cpp), start
+// lights (semaforo.cpp), and those of the later concerns (grid, passes, screens).
+#include <QLockFile>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/ui/Controles.h"
+#include "console/KTimer.h"
+
+class clsCliente;
+class clsDB;
+class frmLogin;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QTableWidget;
+class QTcpSocket;
+class QTimer;
+class QLineEdit;
+struct tMensaje;
+
+class frmPrincipal : public QWidget {
+    Q_OBJECT
+
+public:
+    // Design size; AjustaPantalla640 scales from it.
+    static constexpr int kAnchoDiseno = 640;
+    static constexpr int kAltoDiseno = 480;
+    // Upper bound of the exit routine's wait for its own APAGADO echo.
+    static constexpr int kEsperaEcoApagadoMs = 5000;
+
+    explicit frmPrincipal(QWidget* parent = nullptr);
+    ~frmPrincipal() override;
+
+    // ---- start-up and exit ----
+    void Form_Load();
+    // The window's objects (hub client, session dialog, database object) with their events bound:
+    // the second step of Form_Load.
+    void CreaObjetos();
+    // Never comes back into the run: releases everything and ends the event loop; whatever called
+    // it must return at once (Terminado() is true from then on).
+    void Terminar(bool blnApagarPC);
+    bool Terminado() const { return blnTerminado_; }
+    // Exit code for main: 0 after an orderly exit, 1 when the start-up was refused.
+    int CodigoSalida() const { return codigoSalida_; }
+    void Form_KeyDown(int KeyCode, int Shift);
+    void Form_Unload();
+    void Form_Resize();
+    void tmrSalir_Timer();
+    void tmrApagarPC_Timer();
+    void MuestraSplash(bool blnCargandoApp);
+    void objLogin_SincroEjecutar(const QString& strSQL);
+    void objLogin_SincroInit(QString& strApp, QString& strVersionApp);
+    void objLogin_SincroTabla(const QString& strTabla);
+    void objLogin_SincroVista(const QString& strVista);
+
+    // ---- hub messages and presence ----
+    void objCliente_Conectado(QString& RemoteHostIP, qint16& Puerto);
+    void objCliente_Desconectado();
+    void objCliente_ReConectar(bool& ReCon, QString& Host, qint16& Puerto);
+    void objCliente_Mensaje(QString& strData);
+    void PonVastel(bool bOn);
+    void PideConexionPalvor();
+    void ReintentaPalvor(bool bOn);
+    void tmrCronoKEP_Timer();
+    void ProgramaApagado();
+    // The main screen's hub destination: its station's computer name and ".Lustrel", or every screen
+    // (pantallas.cpp).
+    QString DestinoPantalla();
+    // The keyboard focus back on the pass box, when it can take it (pases.cpp).
+    void FocoCodBarras();
+    // The text as a 32-bit whole number (blanks around it allowed); nothing for any other text.
+    static std::optional<qint32> Entero(const QString& texto);
+    // Sends one frame with this console's own origin; nothing (false) while the hub is not connected
+    // or once the exit routine has released the client.
+    bool Envia(const QString& Nombre, const QString& Destino, qint32 Comando, const QString& Datos = QString());
+
+    // ---- sesiones y semáforo ----
+    void cmdInicioParo_Click();
+    void PideInicioParo(bool bEfecto, bool bPreguntar);
+    void TandaIniciada(qint32 ms);
+    void TandaParada();
+    void cmdSalida_Click();
+    void tmrSalida_Timer();
+    void tmrCrono_Timer();
+    void tmrCronoEspera_Timer();
+    void PaseKart(const QString& d);
+    void tmrKart_Timer(int Index);
+    void PonCuentaVueltas();
+    void LimpiaTiempos();
+    void NuevaTandaSinPalvor();
+    void EjecutaSemaforo(const QString& URL);
+    qint32 DuracionTanda();
+    bool SemaforoVerde();
+    bool SemaforoRojo();
+    void ActualizaSemaforo();
+    // Built with the hub messages (mensajes.cpp): the console presence answer needs it.
+    void EnviaAutomatico(bool bOn);
+    void tmrSemaforo_Timer();
+    void chkSemaforo_Click();
+    void chkAutomatico_Click();
+    void cmdVerde_Click();
+    // Every kart cell's session state (clock, bold number, clock text), made on first use.
+    class CeldasKart& Celdas();
+    // The focus goes back to the pass box after a click on the session and light controls; bound
+    // once, with the other control events.
+    void EnlazaTandas();
+    // Upper bound of one request to the lights controller, so a dead one cannot freeze the console.
+    static constexpr int kLimiteSemaforoMs = 3000;
+
+private:
+    // Whether the passes on the track are used up at this stop (worked out before anything changes).
+    bool PasesGastados();
+    void MuevePasesEnPista(bool gastados);
+    void PasesBoxesAPista();
+    void PaseUnKart(qint64 n);
+    void PonLuz(const QString& tag, const QString& ajuste, const QString& palabra);
+    void FinFaseSemaforo();
+    bool FaseAutomatica() const;
+    CeldasKart* celdasKart_ = nullptr;
+    QPointer<QNetworkReply> peticionSemaforo_;
+
+public:
+    // ---- fin de sesiones y semáforo ----
+
+    // ---- controls (design 640 x 480) ----
+    // Heading row.
+    KLabel* lblVastel;
+    KLabel* lblBrenquil;
+    KLabel* lblReservado;
+    KLabel* lblAlquiler;
+    KLabel* lblHora;
+    // Lights and sessions.
+    KCheck* chkSemaforo;
+    KBoton* cmdVerde;
+    KCheck* chkAutomatico;
+    KBoton* cmdInicioParo;
+    KBoton* cmdSalida;
+    KLabel* lblTanda;
+    QTableWidget* lstPases;
+    // Race mode, screens, display mode, pass reader.
+    KLabel* lblModoCarrera;
+    KLabel* lblPantalla;
+    KBoton* cmdTrazado;
+    KLabel* lblModo;
+    KImagen* imgVerSensores;
+    KLabel* lblCodBarras;
+    QLineEdit* txtCodBarras;
+    // Kart grid and legend. Element 0 of each cell array exists in the design; the grid's creation
+    // adds the others, so loops over cells must stay within size().
+    KMarco* fraBotones;
+    KMarco* fraLeyenda;
+    std::vector<KLabel*> lblLeyenda;
+    std::vector<KLabel*> lblKart;
+    std::vector<KLabel*> lblEnPista;
+    std::vector<KLabel*> lblPiloto;
+    std::vector<KLabel*> lblCrono;
+    std::vector<KLabel*> lblPrioridad;
+    std::vector<KTimer*> tmrKart;
+    std::vector<KImagen*> imgNota;
+    std::vector<KImagen*> imgKart;
+    std::vector<KLabel*> lblSensorPitLine;
+    std::vector<KLabel*> lblSensorVastel;
+    std::vector<KLabel*> lblSensorPalvor;
+    std::vector<QProgressBar*> pbGasolina;
+    // Wear diagram of each cell.
+    std::vector<KForma*> shaChasis;
+    std::vector<KForma*> shaEjeDelantero;
+    std::vector<KForma*> shaEjeTrasero;
+    std::vector<KForma*> shaRuedaDI;
+    std::vector<KForma*> shaRuedaDD;
+    std::vector<KForma*> shaRuedaTI;
+    std::vector<KForma*> shaRuedaTD;
+    std::vector<KForma*> shaFreno;
+
+    // Timers (design state in the constructor).
+    KTimer* tmrSalir;
+    KTimer* tmrApagarPC;
+    KTimer* tmrCronoKEP;
+    KTimer* tmrSalida;
+    KTimer* tmrCrono;
+    KTimer* tmrCronoEspera;
+    KTimer* tmrSemaforo;
+    KTimer* tmrReloj;
+
+    // The socket and keep-alive timer lent to the hub client, and the lights controller's requests.
+    QTcpSocket* tcpCliente;
+    QTimer* tmrCliente;
+    QNetworkAccessManager* iSemaforo;
+
+    // ---- objects, created by Form_Load and released by Terminar ----
+    std::unique_ptr<clsCliente> objCliente;
+    std::unique_ptr<frmLogin> objLogin;
+    std::unique_ptr<clsDB> objDB;
+
+    // ---- shared state of the window ----
+    bool blnApagadoRecibido = false;
+    bool blnSalir = false;
+    bool blnPalvorConectado = false;
+    bool blnPedidoAqui = false;
+    std::uint32_t lngInicioTanda = 0;  // millisecond tick; 0 = no session
+    qint32 lngSegundosFase = 0;
+    qint32 lngSegundosEspera = 0;
+    qint32 lngIdTanda = -1;
+    qint32 lngIdModoCarrera = -1;
+    QString strModo;
+    qint32 lngUltimoTicket = 0;
+    QVector<qint32> lngPantallas;
+    QString strCarpetaEstados;
+    // Scratch values for the row handler, counted from 1 as its callers do (element 0 unused).
+    QVariantList vntDatos;
+    void RedimDatos(int n);
+    void BorraDatos() { vntDatos.clear(); }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
+
+private:
+    void CreaControles();
+    void CreaCabecera();
+    void CreaSemaforoYTanda();
+    void CreaBarraModos();
+    void CreaRejilla();
+    void CreaTemporizadores();
+    void EnlazaObjetos();
+    bool OtraCopiaEnMarcha();
+    void ConfirmaEstacion();
+    bool EsperaHasta(const bool& condicion, int maxMs);
+
+    // Dispatcher steps (mensajes.cpp).
+    void PreComprobaciones(const tMensaje& m);
+    bool DatosCorrectos(const tMensaje& m) const;
+    void Despacha(const tMensaje& m);
+    void msgESTADO(const tMensaje& m);
+    void msgConectarPalvor(const tMensaje& m);
+    void msgINICIOPARO(const tMensaje& m);
+    void msgINICIADO(const tMensaje& m);
+    void msgPARADO(const tMensaje& m);
+    void msgINIC_TANDA(const tMensaje& m);
+    void msgPASE(const tMensaje& m);
+    void msgPANTALLA(const tMensaje& m);
+    void msgVASTEL(const tMensaje& m);
+    void msgAPAGAR(const tMensaje& m);
+    void msgAPAGADO(const tMensaje& m);
+    void msgSEMAFORO_VERDE(const tMensaje& m);
+    void PalvorDesconectado();
+
+    std::unique_ptr<QLockFile> bloqueoCopia_;
+    bool blnTerminado_ = false;
+    bool blnTerminando_ = false;
+    int codigoSalida_ = 0;
+};

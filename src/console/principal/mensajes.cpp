@@ -1,0 +1,236 @@
+// What the console hears from the hub and answers: the dispatcher of received frames, the search
+// for the timing program, the console's presence for the screens, and the reconnect address.
+#include <QCoreApplication>
+
+#include "common/db/clsDB.h"
+#include "common/hub/clsCliente.h"
+#include "common/hub/modWinSock.h"
+#include "common/media/modSpeak.h"
+#include "common/util/Ticks.h"
+#include "console/principal/frmPrincipal.h"
+
+namespace {
+
+const QString kPalvor = QStringLiteral("*.Palvor");
+const QString kLustrel = QStringLiteral("*.Lustrel");
+const QString kSufijoPalvor = QStringLiteral(".Palvor");
+constexpr int kPeriodoPalvorMs = 1000;
+constexpr int kEsperaApagarMs = 1000;
+
+// Every console: "*." and the application title.
+QString DestinoConsolas() {
+    return QStringLiteral("*.") + QCoreApplication::applicationName();
+}
+
+using Manejador = void (frmPrincipal::*)(const tMensaje&);
+
+}  // namespace
+
+std::optional<qint32> frmPrincipal::Entero(const QString& texto) {
+    bool ok = false;
+    const qint32 n = texto.trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+bool frmPrincipal::Envia(const QString& Nombre, const QString& Destino, qint32 Comando,
+                         const QString& Datos) {
+    if (!objCliente) return false;
+    return objCliente->EnviarSocket(Nombre, QString(), Destino, Comando, Datos);
+}
+
+void frmPrincipal::objCliente_Conectado(QString& /*RemoteHostIP*/, qint16& /*Puerto*/) {
+    ReintentaPalvor(true);
+    PonVastel(true);
+}
+
+void frmPrincipal::objCliente_Desconectado() {
+    blnPalvorConectado = false;
+    cmdInicioParo->setEnabled(false);
+    cmdSalida->setEnabled(false);
+    blnApagadoRecibido = true;
+}
+
+// The hub's address may have changed in the database since the start.
+void frmPrincipal::objCliente_ReConectar(bool& /*ReCon*/, QString& Host, qint16& Puerto) {
+    if (!objDB) return;
+    Host = objDB->GetValorDB(QStringLiteral("servidor_winsock")).toString();
+    const qint32 p = objDB->GetValorDBn(QStringLiteral("puerto_winsock")).toInt();
+    // The 16-bit field carries ports above 32767 as their bit pattern; anything else is no port.
+    Puerto = (p >= 0 && p <= 0xFFFF) ? static_cast<qint16>(static_cast<quint16>(p)) : qint16(-1);
+}
+
+void frmPrincipal::objCliente_Mensaje(QString& strData) {
+    if (blnTerminado_) return;
+    const std::optional<tMensaje> m = LeerMensaje(strData);
+    if (!m || !DatosCorrectos(*m)) return;
+    PreComprobaciones(*m);
+    if (blnTerminado_) return;
+    Despacha(*m);
+}
+
+// The words whose data is read as a whole number are refused whole when it holds none, before
+// anything of them is done (also the departure and the speech of the pre-checks).
+bool frmPrincipal::DatosCorrectos(const tMensaje& m) const {
+    static const QStringList conEntero = {QStringLiteral("INICIADO"), QStringLiteral("INIC_TANDA"),
+                                          QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("VASTEL")};
+    if (!conEntero.contains(m.name)) return true;
+    return Entero(m.data).has_value();
+}
+
+void frmPrincipal::PreComprobaciones(const tMensaje& m) {
+    if (m.cmd == CMD_BAJA && m.data.right(kSufijoPalvor.size()) == kSufijoPalvor) {
+        PalvorDesconectado();
+    } else if (m.cmd == CMD_HABLAR) {
+        Hablar(m.data, QStringLiteral("es"));
+    }
+}
+
+void frmPrincipal::PalvorDesconectado() {
+    blnPalvorConectado = false;
+    cmdInicioParo->setEnabled(false);
+    cmdSalida->setEnabled(false);
+    ReintentaPalvor(true);
+}
+
+void frmPrincipal::Despacha(const tMensaje& m) {
+    // In this order; the first word that matches acts, any other word does nothing.
+    static const QList<QPair<QString, Manejador>> palabras = {
+        {QStringLiteral("ESTADO"), &frmPrincipal::msgESTADO},
+        {QStringLiteral("ConectarPalvor"), &frmPrincipal::msgConectarPalvor},
+        {QStringLiteral("INICIOPARO"), &frmPrincipal::msgINICIOPARO},
+        {QStringLiteral("INICIADO"), &frmPrincipal::msgINICIADO},
+        {QStringLiteral("PARADO"), &frmPrincipal::msgPARADO},
+        {QStringLiteral("INIC_TANDA"), &frmPrincipal::msgINIC_TANDA},
+        {QStringLiteral("PASE"), &frmPrincipal::msgPASE},
+        {QStringLiteral("PANTALLA"), &frmPrincipal::msgPANTALLA},
+        {QStringLiteral("VASTEL"), &frmPrincipal::msgVASTEL},
+        {QStringLiteral("APAGAR"), &frmPrincipal::msgAPAGAR},
+        {QStringLiteral("APAGADO"), &frmPrincipal::msgAPAGADO},
+        {QStringLiteral("SEMAFORO_VERDE"), &frmPrincipal::msgSEMAFORO_VERDE},
+    };
+    for (const auto& [palabra, manejador] : palabras) {
+        if (m.name == palabra) {
+            (this->*manejador)(m);
+            return;
+        }
+    }
+}
+
+// The asker learns whether a session runs and, during a light phase, for how long it has run.
+void frmPrincipal::msgESTADO(const tMensaje& m) {
+    if (cmdInicioParo->Tag == QLatin1String("0")) {
+        Envia(QStringLiteral("PARADO"), m.orig, CMD_MENSAJE);
+        return;
+    }
+    QString ms;
+    bool ok = false;
+    const std::uint32_t inicio = tmrSemaforo->Tag.toUInt(&ok);
+    if (lngSegundosFase > 0 && ok) ms = QString::number(TicksDesde(inicio, TickMs()));
+    Envia(QStringLiteral("INICIADO"), m.orig, CMD_MENSAJE, ms);
+}
+
+void frmPrincipal::msgConectarPalvor(const tMensaje& m) {
+    if (m.cmd != CMD_PRESENCIA || m.data == QLatin1String("0")) return;
+    ReintentaPalvor(false);
+    blnPalvorConectado = true;
+    cmdInicioParo->setEnabled(true);
+    cmdSalida->setEnabled(true);
+    Envia(QStringLiteral("ESTADO"), kPalvor, CMD_MENSAJE);
+}
+
+// A start or stop was asked, here or at another console; the state itself changes on the answer.
+void frmPrincipal::msgINICIOPARO(const tMensaje& /*m*/) {
+    const bool enMarcha = cmdInicioParo->Tag == QLatin1String("1");
+    if (enMarcha) tmrCrono->SetEnabled(false);
+    cmdInicioParo->setText(enMarcha ? QStringLiteral("(parando...)") : QStringLiteral("(iniciando...)"));
+    cmdInicioParo->setEnabled(false);
+    cmdSalida->setEnabled(false);
+}
+
+void frmPrincipal::msgINICIADO(const tMensaje& m) {
+    blnPedidoAqui = false;
+    TandaIniciada(*Entero(m.data));
+}
+
+void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
+    blnPedidoAqui = false;
+    TandaParada();
+}
+
+void frmPrincipal::msgINIC_TANDA(const tMensaje& m) {
+    lngIdTanda = *Entero(m.data);
+}
+
+void frmPrincipal::msgPASE(const tMensaje& m) {
+    PaseKart(m.data);
+}
+
+void frmPrincipal::msgPANTALLA(const tMensaje& /*m*/) {
+    ReintentaPalvor(false);
+    blnPalvorConectado = true;
+    Envia(QStringLiteral("ESTADO"), kPalvor, CMD_MENSAJE);
+    blnSalir = true;
+}
+
+// The hub's count of consoles, answering this console's own presence query.
+void frmPrincipal::msgVASTEL(const tMensaje& m) {
+    if (vntDatos.size() < 2 || !vntDatos[1].isValid()) return;
+    const QString marca = vntDatos[1].toString();
+    if (marca == QLatin1String("1") || *Entero(m.data) == 1) {
+        Envia(QStringLiteral("PANTALLA"), kLustrel, CMD_MENSAJE, marca);
+        if (marca == QLatin1String("0")) EnviaAutomatico(false);
+    } else {
+        // Other consoles remain: the screens and the timing program stay as they are.
+        blnSalir = true;
+    }
+    BorraDatos();
+}
+
+void frmPrincipal::msgAPAGAR(const tMensaje& /*m*/) {
+    ProgramaApagado();
+}
+
+// Only this console's own broadcast, come back through the hub, ends the exit routine's wait.
+void frmPrincipal::msgAPAGADO(const tMensaje& m) {
+    if (objCliente && m.orig == objCliente->NombreCliente()) blnApagadoRecibido = true;
+}
+
+void frmPrincipal::msgSEMAFORO_VERDE(const tMensaje& /*m*/) {
+    if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
+}
+
+void frmPrincipal::PonVastel(bool bOn) {
+    RedimDatos(1);
+    vntDatos[1] = bOn ? QStringLiteral("1") : QStringLiteral("0");
+    Envia(QStringLiteral("VASTEL"), DestinoConsolas(), CMD_PRESENCIA);
+    Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
+}
+
+void frmPrincipal::PideConexionPalvor() {
+    if (!blnPalvorConectado)
+        Envia(QStringLiteral("ConectarPalvor"), kPalvor, CMD_PRESENCIA, QStringLiteral("OCULTO"));
+}
+
+void frmPrincipal::ReintentaPalvor(bool bOn) {
+    tmrCronoKEP->SetInterval(kPeriodoPalvorMs);
+    tmrCronoKEP->SetEnabled(bOn);
+}
+
+void frmPrincipal::tmrCronoKEP_Timer() {
+    PideConexionPalvor();
+}
+
+void frmPrincipal::ProgramaApagado() {
+    tmrApagarPC->SetInterval(kEsperaApagarMs);
+    tmrApagarPC->SetEnabled(true);
+}
+
+// The timing program's automatic mode follows the console's; it is never switched off mid-session.
+void frmPrincipal::EnviaAutomatico(bool bOn) {
+    if (bOn) {
+        Envia(QStringLiteral("PALVOR_ON"), kPalvor, CMD_MENSAJE);
+    } else if (!tmrCrono->Enabled()) {
+        Envia(QStringLiteral("PALVOR_OFF"), kPalvor, CMD_MENSAJE);
+    }
+}

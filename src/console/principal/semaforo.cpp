@@ -1,0 +1,224 @@
+// The start lights: one GET to the lights controller per change, green and red with their
+// broadcasts, the operator's three controls, and the automatic phase (green for the time left, red
+// for the configured time, then off), which also arms the end wait of a running session.
+#include <QDate>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <limits>
+
+#include "common/db/clsDB.h"
+#include "common/hub/modWinSock.h"
+#include "common/media/modPrincipal.h"
+#include "common/util/Ticks.h"
+#include "common/util/modGeneral.h"
+#include "common/util/modTiempo.h"
+#include "console/principal/frmPrincipal.h"
+#include "console/principal/tandas_lectura.h"
+
+namespace {
+
+constexpr std::uint32_t kRojo = 0x0000FF;
+constexpr std::uint32_t kVerde = 0x00FF00;
+constexpr std::uint32_t kGrisOscuro = 0x404040;
+// Time for the request to report its own time-out before the wait gives up on it.
+constexpr int kHolguraSemaforoMs = 500;
+// A timer's Interval holds at most this many whole seconds.
+constexpr qint64 kMaximoEsperaS = std::numeric_limits<int>::max() / 1000;
+
+QString Ajuste(clsDB* db, const QString& campo) {
+    return db ? db->GetValorDB(campo).toString() : QString();
+}
+
+qint32 SegundosAjuste(clsDB* db, const QString& campo) {
+    return db ? SegundosDe(db->GetValorDBn(campo).toString()).value_or(0) : 0;
+}
+
+bool EnCurso(const QPointer<QNetworkReply>& peticion) {
+    return peticion && !peticion->isFinished();
+}
+
+// Only a web address goes to the controller: the setting must not make the console read files.
+bool DireccionValida(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+}  // namespace
+
+void frmPrincipal::EjecutaSemaforo(const QString& URL) {
+    // One request at a time: asked for while another is in flight, it is not sent, and the call
+    // only waits for the one in flight.
+    if (!EnCurso(peticionSemaforo_)) {
+        const QUrl url(URL.trimmed(), QUrl::StrictMode);
+        if (!DireccionValida(url)) return;
+        QNetworkRequest pedido(url);
+        pedido.setTransferTimeout(kLimiteSemaforoMs);
+        peticionSemaforo_ = iSemaforo->get(pedido);
+        connect(peticionSemaforo_, &QNetworkReply::finished, peticionSemaforo_, &QObject::deleteLater);
+    }
+    const QPointer<QNetworkReply> peticion = peticionSemaforo_;
+    if (!EnCurso(peticion)) return;
+    // The answer is not read; the wait serves the event queue and always ends.
+    QEventLoop espera;
+    connect(peticion, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(kLimiteSemaforoMs + kHolguraSemaforoMs, &espera, &QEventLoop::quit);
+    espera.exec();
+    if (EnCurso(peticion)) peticion->abort();
+}
+
+qint32 frmPrincipal::DuracionTanda() {
+    if (LetraModo(strModo) == u'T' && strModo.size() >= 2)
+        return static_cast<qint32>(NumeroDelante(strModo.mid(1)));
+    std::optional<qint32> segundos;
+    if (objDB) {
+        const QVariant delDia =
+            objDB->GetCampoDBErr(QStringLiteral("segundos"),
+                                 QStringLiteral("SELECT * FROM duracion_tandas WHERE fecha=") +
+                                     FechaSQL(QDateTime(QDate::currentDate(), QTime()), false, false, true),
+                                 0, nullptr, -1);
+        segundos = SegundosDe(delDia.toString());
+        if (!segundos)
+            segundos = SegundosDe(objDB->GetValorDBn(QStringLiteral("duracion_carrera")).toString());
+    }
+    // A length that is not on record counts as none, and is not written into the mode, so it is
+    // looked up again once it is set.
+    if (!segundos) return 0;
+    if (strModo.size() == 1) strModo += QString::number(*segundos);
+    return *segundos;
+}
+
+bool frmPrincipal::SemaforoVerde() {
+    const std::uint32_t ahora = TickMs();
+    tmrSemaforo->Tag = QString::number(ahora);
+    bool hayTiempo = true;
+    if (chkAutomatico->Value()) {
+        const qint32 duracion = DuracionTanda();
+        const bool enMarcha = lngInicioTanda != 0;
+        const double corridos =
+            enMarcha ? static_cast<double>(TicksDesde(lngInicioTanda, ahora)) / 1000.0 : 0.0;
+        lngSegundosFase = RedondeoPar(static_cast<double>(duracion) - corridos);
+        hayTiempo = lngSegundosFase > 0;
+        if (LetraModo(strModo) == u'T' && hayTiempo && enMarcha)
+            Envia(QStringLiteral("CUENTA_ATRAS"), QStringLiteral("*"), CMD_MENSAJE,
+                  QString::number(lngSegundosFase));
+    }
+    // Its click handler turns the lights green once more first.
+    if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
+    PonLuz(QStringLiteral("1"), QStringLiteral("semaforo_verde"), QStringLiteral("SEMAFORO_VERDE"));
+    return hayTiempo;
+}
+
+bool frmPrincipal::SemaforoRojo() {
+    // Lights that were off turn green first (the click handler); only then does the red phase
+    // start, so the green's length cannot take the place of the red's.
+    if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
+    tmrSemaforo->Tag = QString::number(TickMs());
+    bool hayTiempo = true;
+    if (chkAutomatico->Value()) {
+        lngSegundosFase = SegundosAjuste(objDB.get(), QStringLiteral("duracion_rojo"));
+        hayTiempo = lngSegundosFase >= 1;
+    }
+    PonLuz(QStringLiteral("0"), QStringLiteral("semaforo_rojo"), QStringLiteral("SEMAFORO_ROJO"));
+    return hayTiempo;
+}
+
+// The controller and everybody are told, the button repainted, and the phase timed from now on.
+void frmPrincipal::PonLuz(const QString& tag, const QString& ajuste, const QString& palabra) {
+    cmdVerde->Tag = tag;
+    EjecutaSemaforo(Ajuste(objDB.get(), ajuste));
+    Envia(palabra, QStringLiteral("*"), CMD_HABLAR);
+    ActualizaSemaforo();
+    tmrSemaforo->SetEnabled(true);
+}
+
+void frmPrincipal::ActualizaSemaforo() {
+    if (chkSemaforo->Value()) {
+        const bool verde = cmdVerde->Tag == QLatin1String("1");
+        cmdVerde->SetBackColor(verde ? kVerde : kRojo);
+        if (chkAutomatico->Value())
+            cmdVerde->setText(QString());
+        else
+            cmdVerde->setText(verde ? QStringLiteral("Verde") : QStringLiteral("Rojo"));
+        return;
+    }
+    cmdVerde->SetBackColor(kGrisOscuro);
+    cmdVerde->setText(QStringLiteral("Apagado"));
+    EjecutaSemaforo(Ajuste(objDB.get(), QStringLiteral("semaforo_apagado")));
+    Envia(QStringLiteral("SEMAFORO_NEGRO"), QStringLiteral("*"), CMD_HABLAR);
+}
+
+void frmPrincipal::chkSemaforo_Click() {
+    QFont letra = chkSemaforo->font();
+    letra.setBold(chkSemaforo->Value());
+    chkSemaforo->setFont(letra);
+    if (chkSemaforo->Value()) {
+        SemaforoVerde();
+        return;
+    }
+    lngSegundosFase = 0;
+    ActualizaSemaforo();
+}
+
+void frmPrincipal::cmdVerde_Click() {
+    SonidoClick();
+    if (!chkSemaforo->Value()) return;
+    if (cmdVerde->Tag != QLatin1String("1"))
+        SemaforoVerde();
+    else
+        SemaforoRojo();
+}
+
+void frmPrincipal::chkAutomatico_Click() {
+    chkAutomatico->setText(chkAutomatico->Value() ? QStringLiteral("AUT") : QStringLiteral("MAN"));
+    EnviaAutomatico(chkAutomatico->Value());
+}
+
+// A mode other than by laps is timed here: its phase ends when its seconds run out.
+void frmPrincipal::tmrSemaforo_Timer() {
+    const bool porVueltas = LetraModo(strModo) == u'V';
+    if (!FaseAutomatica()) {
+        tmrSemaforo->SetEnabled(false);
+        return;
+    }
+    double quedan = 0.0;
+    if (!porVueltas || lngInicioTanda == 0) {
+        const double pasados = static_cast<double>(TicksDesde(TickDe(tmrSemaforo->Tag), TickMs()));
+        quedan = std::max(0.0, (static_cast<double>(lngSegundosFase) * 1000.0 - pasados) / 1000.0);
+        cmdVerde->setText(quedan > 0.0 ? FormatoTiempo(SegundosATiempo(quedan), false, false, 1, true)
+                                       : QStringLiteral("0"));
+    } else if (cmdVerde->text().isEmpty()) {
+        // The laps left are written at each crossing; until then, all of them.
+        cmdVerde->setText(QString::number(NumeroDelante(strModo.mid(1))));
+    }
+    const bool fin = porVueltas ? cmdVerde->text() == QLatin1String("0") : quedan <= 0.0;
+    if (fin) FinFaseSemaforo();
+}
+
+// Only lights that are on, in automatic mode, have a phase; a phase of no seconds (a length not on
+// record) ends at its first tick rather than holding the lights for good.
+bool frmPrincipal::FaseAutomatica() const {
+    return chkAutomatico->Value() && chkSemaforo->Value();
+}
+
+void frmPrincipal::FinFaseSemaforo() {
+    tmrSemaforo->SetEnabled(false);
+    lngSegundosFase = 0;
+    if (cmdVerde->Tag == QLatin1String("1")) {
+        if (lngInicioTanda != 0) {
+            // A wait of no seconds ends at once rather than never.
+            lngSegundosEspera = SegundosAjuste(objDB.get(), QStringLiteral("duracion_espera_fin"));
+            const qint64 segundos = std::min<qint64>(lngSegundosEspera, kMaximoEsperaS);
+            tmrCronoEspera->SetInterval(std::max<int>(1, static_cast<int>(segundos * 1000)));
+            tmrCronoEspera->Tag = QString::number(TickMs());
+            tmrCronoEspera->SetEnabled(true);
+        }
+        SemaforoRojo();
+        return;
+    }
+    chkSemaforo->SetValue(false);
+    ActualizaSemaforo();
+}

@@ -1,0 +1,270 @@
+// Sessions: the start/stop request, what the console does when the timing program reports a start
+// or a stop (passes moved, buttons, clock, lights), the five-second start procedure, the session
+// clock with the end wait, the karts' crossings with their clocks, and the laps left.
+#include <QCoreApplication>
+
+#include "common/db/clsDB.h"
+#include "common/hub/modWinSock.h"
+#include "common/media/modPrincipal.h"
+#include "common/ui/frmPreguntar.h"
+#include "common/util/Ticks.h"
+#include "common/util/modTiempo.h"
+#include "console/principal/celdas_estado.h"
+#include "console/principal/frmPrincipal.h"
+#include "console/principal/tandas_lectura.h"
+
+namespace {
+
+constexpr std::uint32_t kRojo = 0x0000FF;
+constexpr std::uint32_t kVerde = 0x00FF00;
+constexpr int kPasoSalidaMs = 1000;
+constexpr int kCuentaSalida = 5;
+// A first crossing this soon after the start times the light phase from itself.
+constexpr std::uint32_t kPrimerMinutoMs = 60000;
+const QString kLustrel = QStringLiteral("*.Lustrel");
+const QString kPalvor = QStringLiteral("*.Palvor");
+
+QString Consolas() {
+    return QStringLiteral("*.") + QCoreApplication::applicationName();
+}
+
+QString Reloj(double segundos, qint16 decimales) {
+    return FormatoTiempo(SegundosATiempo(segundos), false, false, decimales, true);
+}
+
+qint32 Contar(clsDB& db, const QString& donde) {
+    return db
+        .GetCampoDBErr(QStringLiteral("n"), QStringLiteral("SELECT COUNT(*) AS n FROM pases WHERE ") + donde,
+                       0, nullptr, 0)
+        .toInt();
+}
+
+}  // namespace
+
+CeldasKart& frmPrincipal::Celdas() {
+    if (!celdasKart_) {
+        celdasKart_ = new CeldasKart(this);
+        connect(celdasKart_, &CeldasKart::Tic, this, [this] {
+            for (int i : celdasKart_->ConRelojActivo()) tmrKart_Timer(i);
+        });
+    }
+    return *celdasKart_;
+}
+
+void frmPrincipal::EnlazaTandas() {
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{cmdInicioParo, cmdSalida, cmdVerde,
+                                                                      chkSemaforo, chkAutomatico}) {
+        connect(b, &QAbstractButton::released, this, &frmPrincipal::FocoCodBarras);
+    }
+}
+
+void frmPrincipal::cmdInicioParo_Click() {
+    PideInicioParo(true, true);
+}
+
+void frmPrincipal::PideInicioParo(bool bEfecto, bool bPreguntar) {
+    if (cmdInicioParo->Tag == QLatin1String("1") && bPreguntar) {
+        if (!frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"))) return;
+        FocoCodBarras();
+    }
+    blnPedidoAqui = true;
+    SonidoClick();
+    QCoreApplication::processEvents();
+    if (cmdInicioParo->Tag == QLatin1String("0") && bEfecto)
+        Envia(QStringLiteral("EFECTO_SEMAFORO"), kLustrel, CMD_MENSAJE);
+    // The timing program decides; the state changes only with its INICIADO or PARADO.
+    Envia(QStringLiteral("INICIOPARO"), Consolas(), CMD_MENSAJE);
+    Envia(QStringLiteral("INICIOPARO"), kPalvor, CMD_MENSAJE);
+}
+
+void frmPrincipal::TandaIniciada(qint32 ms) {
+    LimpiaTiempos();
+    cmdInicioParo->SetBackColor(kRojo);
+    cmdInicioParo->setText(QStringLiteral("PARAR"));
+    cmdInicioParo->Tag = QStringLiteral("1");
+    cmdInicioParo->setEnabled(true);
+    lblModoCarrera->setEnabled(false);
+    cmdSalida->SetBackColor(kRojo);
+    cmdSalida->Tag = QStringLiteral("1");
+    cmdSalida->setEnabled(true);
+    lngInicioTanda = TickMs() - static_cast<std::uint32_t>(ms);
+    // 0 means no session.
+    if (lngInicioTanda == 0) lngInicioTanda = 1;
+    tmrCrono->SetEnabled(true);
+    if (!SemaforoVerde()) {
+        // The session's time is already over: shown as stopped, nothing is sent.
+        TandaParada();
+        return;
+    }
+    PasesBoxesAPista();
+    PonCuentaVueltas();
+}
+
+// Every pass waiting in the pit goes on the track.
+void frmPrincipal::PasesBoxesAPista() {
+    if (!objDB) return;
+    const QString enBoxes = QStringLiteral("estado=1 AND usado=0");
+    if (Contar(*objDB, enBoxes) > 0)
+        objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=2 WHERE ") + enBoxes);
+}
+
+void frmPrincipal::TandaParada() {
+    const bool gastados = PasesGastados();
+    NuevaTandaSinPalvor();
+    if (cmdInicioParo->BackColor() == kRojo && cmdVerde->Tag != QLatin1String("0")) SemaforoRojo();
+    cmdInicioParo->SetBackColor(kVerde);
+    cmdInicioParo->setText(QStringLiteral("INICIAR"));
+    cmdInicioParo->Tag = QStringLiteral("0");
+    if (LetraModo(strModo) == u'V' && lngInicioTanda >= 1) cmdVerde->setText(QStringLiteral("0"));
+    cmdInicioParo->setEnabled(true);
+    lblModoCarrera->setEnabled(true);
+    cmdSalida->SetBackColor(kVerde);
+    cmdSalida->Tag = QStringLiteral("0");
+    cmdSalida->setEnabled(true);
+    lngInicioTanda = 0;
+    tmrCrono->SetEnabled(false);
+    // The end wait belongs to the session: left armed, it would start the next one by itself.
+    tmrCronoEspera->SetEnabled(false);
+    EnviaAutomatico(chkAutomatico->Value());
+    MuevePasesEnPista(gastados);
+    Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString());
+}
+
+// Used up when no more than half of the session is left: laps left for a session by laps (a caption
+// that is no number counts as none left), otherwise the seconds left of the light phase.
+bool frmPrincipal::PasesGastados() {
+    if (strModo.size() <= 1) return false;
+    const qint32 mitad = RedondeoPar(static_cast<double>(NumeroDelante(strModo.mid(1))) / 2.0);
+    if (LetraModo(strModo) == u'V') {
+        bool ok = false;
+        const qint32 vueltas = cmdVerde->text().trimmed().toInt(&ok);
+        return (ok ? vueltas : 0) <= mitad;
+    }
+    const std::uint32_t desde = TickDe(tmrSemaforo->Tag);
+    const double quedan =
+        (static_cast<double>(lngSegundosFase) * 1000.0 - static_cast<double>(TicksDesde(desde, TickMs()))) /
+        1000.0;
+    return RedondeoPar(quedan) <= mitad;
+}
+
+void frmPrincipal::MuevePasesEnPista(bool gastados) {
+    if (!objDB) return;
+    const QString enPista = QStringLiteral("estado=2 AND usado=0");
+    if (Contar(*objDB, enPista) == 0) return;
+    objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET ") +
+                       (gastados ? QStringLiteral("usado=1") : QStringLiteral("estado=1")) +
+                       QStringLiteral(" WHERE ") + enPista);
+}
+
+void frmPrincipal::cmdSalida_Click() {
+    if (cmdSalida->Tag == QLatin1String("1")) {
+        // A stop without the question.
+        PideInicioParo(true, false);
+        return;
+    }
+    if (cmdSalida->Tag != QLatin1String("0")) return;
+    SonidoClick();
+    cmdSalida->Tag = QString();
+    cmdSalida->setText(QString::number(kCuentaSalida));
+    tmrSalida->Tag = QString::number(kCuentaSalida);
+    tmrSalida->SetInterval(kPasoSalidaMs);
+    tmrSalida->SetEnabled(true);
+    if (!chkAutomatico->Value()) {
+        chkAutomatico->SetValue(true);
+        EnviaAutomatico(true);
+    }
+    Envia(QStringLiteral("SALIDA"), kLustrel, CMD_MENSAJE, QStringLiteral("6"));
+}
+
+// 5, 4, ... 0 a second apart, then clear one second later; no session starts by itself.
+void frmPrincipal::tmrSalida_Timer() {
+    const qint64 cuenta = NumeroDelante(tmrSalida->Tag);
+    if (cuenta > 0) {
+        tmrSalida->Tag = QString::number(cuenta - 1);
+        if (cuenta == 1 && cmdSalida->Tag.isEmpty()) cmdSalida->Tag = QStringLiteral("0");
+    } else {
+        tmrSalida->SetEnabled(false);
+        tmrSalida->Tag = QString();
+    }
+    cmdSalida->setText(tmrSalida->Tag);
+}
+
+void frmPrincipal::tmrCrono_Timer() {
+    double segundos = 0.0;
+    const std::uint32_t ahora = TickMs();
+    if (tmrCronoEspera->Enabled()) {
+        const std::uint32_t armado = TickDe(tmrCronoEspera->Tag);
+        segundos = (static_cast<double>(lngSegundosEspera) * 1000.0 -
+                    static_cast<double>(TicksDesde(armado, ahora))) /
+                   1000.0;
+        segundos = std::max(0.0, segundos);
+    } else {
+        segundos = static_cast<double>(TicksDesde(lngInicioTanda, ahora)) / 1000.0;
+    }
+    cmdInicioParo->setText(Reloj(segundos, 1));
+}
+
+void frmPrincipal::tmrCronoEspera_Timer() {
+    tmrCronoEspera->SetEnabled(false);
+    PideInicioParo(true, false);
+}
+
+void frmPrincipal::PaseKart(const QString& d) {
+    QString resto = d;
+    for (;;) {
+        PaseUnKart(NumeroDelante(resto));
+        // Several karts in one text: each further number follows a "." and two more characters.
+        const qsizetype punto = resto.indexOf(u'.');
+        if (punto >= 0) resto = resto.mid(punto + 1);
+        if (resto.size() < 3) return;
+        resto = resto.mid(2);
+    }
+}
+
+void frmPrincipal::PaseUnKart(qint64 n) {
+    PonCuentaVueltas();
+    if (n < 1 || n > CeldasKart::kCeldas) return;
+    const int i = static_cast<int>(n - 1);
+    CeldasKart& celdas = Celdas();
+    if (celdas[i].inicio) return;
+    const std::uint32_t ahora = TickMs();
+    celdas.Arranca(i, ahora);
+    if (celdas.RefrescaKart) celdas.RefrescaKart(i);
+    if (lngInicioTanda == 0 || TicksDesde(lngInicioTanda, ahora) >= kPrimerMinutoMs) return;
+    // The light phase is timed from the first kart on the line.
+    tmrSemaforo->Tag = QString::number(ahora);
+    if (LetraModo(strModo) == u'T' && chkAutomatico->Value())
+        Envia(QStringLiteral("CUENTA_ATRAS"), QStringLiteral("*"), CMD_MENSAJE,
+              QString::number(lngSegundosFase));
+}
+
+void frmPrincipal::tmrKart_Timer(int Index) {
+    CeldasKart& celdas = Celdas();
+    if (!CeldasKart::Valida(Index) || !celdas[Index].inicio) return;
+    const double segundos = static_cast<double>(TicksDesde(*celdas[Index].inicio, TickMs())) / 1000.0;
+    celdas.PonCrono(Index, QStringLiteral(" ") + Reloj(segundos, 0) + QStringLiteral(" "));
+}
+
+void frmPrincipal::PonCuentaVueltas() {
+    if (LetraModo(strModo) != u'V' || !objDB) return;
+    const qint64 total = NumeroDelante(strModo.mid(1));
+    qint64 v = objDB
+                   ->GetCampoDBErr(QStringLiteral("vueltas"),
+                                   QStringLiteral("SELECT * FROM tandas_pilotos WHERE tanda_id=") +
+                                       QString::number(lngIdTanda) + QStringLiteral(" AND posicion=1"),
+                                   0, nullptr, -1)
+                   .toLongLong();
+    if (v == -1) v = 0;
+    const QString quedan = QString::number(v < total ? total - v - 1 : 0);
+    cmdVerde->setText(quedan);
+    Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, quedan);
+}
+
+// Every cell, not only the grid's shown ones, so no kart keeps a clock into the next session.
+void frmPrincipal::LimpiaTiempos() {
+    Celdas().LimpiaCronos();
+}
+
+void frmPrincipal::NuevaTandaSinPalvor() {
+    Celdas().ReiniciaRelojes();
+}
