@@ -133,7 +133,8 @@ QString DefectoRegla(const QString& Grupo, const QString& Elemento, QVariant& Va
     const auto d = Defectos().constFind(Elemento);
     if (d == Defectos().cend() || (!d->grupo.isEmpty() && d->grupo != Grupo)) return {};
     Valor = d->valor;
-    if (!d->aviso.contains(QStringLiteral("%2")))
-        return d->aviso.isEmpty() ? QString() : d->aviso.arg(archivo);
-    return d->aviso.arg(archivo, titulo);
+    // Some warnings name the file, some the title too, some neither: fill only the places they have.
+    QString aviso = d->aviso;
+    aviso.replace(QStringLiteral("%1"), archivo);
+    return aviso.replace(QStringLiteral("%2"), titulo);
 }
