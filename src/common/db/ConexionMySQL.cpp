@@ -60,17 +60,31 @@ bool ConexionMySQL::Abrir(const QString& servidor, const QString& usuario, const
                           const QString& base) {
     Cerrar();
     LimpiarError();
+    datos_ = Datos{servidor, usuario, clave, base, segundosConectar_, segundosLeer_};
+    unsigned numero = 0;
+    QString texto;
+    mysql_ = Conectar(numero, texto);
+    if (!mysql_) {
+        datos_ = Datos{};  // a connection that never opened has nothing to reopen
+        FijarError(numero, texto);
+        return false;
+    }
+    return true;
+}
+
+MYSQL* ConexionMySQL::Conectar(unsigned& numero, QString& texto) const {
     QString host;
     unsigned puerto = kPuertoPorDefecto;
-    SepararServidor(servidor, host, puerto);
+    SepararServidor(datos_.servidor, host, puerto);
 
     std::unique_ptr<MYSQL, CerrarMySQL> m(mysql_init(nullptr));
     if (!m) {
-        FijarError(CR_OUT_OF_MEMORY, u"mysql_init"_qs);
-        return false;
+        numero = CR_OUT_OF_MEMORY;
+        texto = u"mysql_init"_qs;
+        return nullptr;
     }
-    const unsigned conectar = static_cast<unsigned>(segundosConectar_);
-    const unsigned leer = static_cast<unsigned>(segundosLeer_);
+    const unsigned conectar = static_cast<unsigned>(datos_.segundosConectar);
+    const unsigned leer = static_cast<unsigned>(datos_.segundosLeer);
     const unsigned tcp = MYSQL_PROTOCOL_TCP;
     const my_bool sinReconexion = 0;
     mysql_options(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &conectar);
@@ -78,31 +92,63 @@ bool ConexionMySQL::Abrir(const QString& servidor, const QString& usuario, const
     mysql_options(m.get(), MYSQL_OPT_WRITE_TIMEOUT, &leer);
     // The suite's hosts are network names: "localhost" too means TCP, never a local socket.
     mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &tcp);
-    // A silent reconnect would lose the session's state (locks, SET NAMES) without telling.
+    // The client's own silent reconnect would hide the loss from the statement that met it; the
+    // reopen here comes only on the next statement, after that one has failed.
     mysql_options(m.get(), MYSQL_OPT_RECONNECT, &sinReconexion);
     mysql_options(m.get(), MYSQL_SET_CHARSET_NAME, "latin1");
 
-    const QByteArray h = A1252(host), u = A1252(usuario), c = A1252(clave), b = A1252(base);
+    const QByteArray h = A1252(host), u = A1252(datos_.usuario), c = A1252(datos_.clave),
+                     b = A1252(datos_.base);
     if (!mysql_real_connect(m.get(), h.constData(), u.constData(), c.constData(),
-                            base.isEmpty() ? nullptr : b.constData(), puerto, nullptr, CLIENT_FOUND_ROWS)) {
-        FijarError(mysql_errno(m.get()), De1252(QByteArray(mysql_error(m.get()))));
-        return false;
+                            datos_.base.isEmpty() ? nullptr : b.constData(), puerto, nullptr,
+                            CLIENT_FOUND_ROWS)) {
+        numero = mysql_errno(m.get());
+        texto = De1252(QByteArray(mysql_error(m.get())));
+        return nullptr;
     }
-    mysql_ = m.release();
-    return true;
+    return m.release();
 }
 
 void ConexionMySQL::Cerrar() {
     if (mysql_) mysql_close(mysql_);
     mysql_ = nullptr;
+    perdida_ = false;
+    finUltimaReapertura_.reset();
+    datos_ = Datos{};  // nothing left to reopen with, the password included
+}
+
+bool ConexionMySQL::Disponible() {
+    if (!perdida_) return true;
+    const auto ahora = std::chrono::steady_clock::now();
+    if (finUltimaReapertura_ && ahora - *finUltimaReapertura_ < pausaReapertura_) {
+        // Within the pause the network is left alone, so a server that is down costs nothing here.
+        FijarError(kErrorConexionPerdida, u"MySQL server has gone away (reconnection paused)"_qs);
+        return false;
+    }
+    unsigned numero = 0;
+    QString texto;
+    MYSQL* nueva = Conectar(numero, texto);
+    finUltimaReapertura_ = std::chrono::steady_clock::now();  // from its end: a slow refusal counts
+    if (!nueva) {
+        FijarError(kErrorConexionPerdida, u"MySQL server has gone away (reconnection failed: "_qs + texto +
+                                              u')');
+        return false;
+    }
+    // The old session's state is gone with it (LOCK TABLES held, SET variables); only the character
+    // set comes back, from the connect options. Results already read do not need the old handle.
+    mysql_close(mysql_);
+    mysql_ = nueva;
+    perdida_ = false;
+    return true;
 }
 
 std::unique_ptr<ResultadoMySQL> ConexionMySQL::Ejecutar(const QString& sql) {
     if (!mysql_) return nullptr;
-    const QByteArray b = A1252(sql);
     auto resultado = [&](MYSQL_RES* res, quint64 afectadas) {
         return std::unique_ptr<ResultadoMySQL>(new ResultadoMySQL(weak_from_this(), sql, res, afectadas));
     };
+    if (!Disponible()) return resultado(nullptr, 0);
+    const QByteArray b = A1252(sql);
     if (mysql_real_query(mysql_, b.constData(), static_cast<unsigned long>(b.size())) != 0) {
         TomarErrorCliente();
         return resultado(nullptr, 0);
@@ -145,6 +191,7 @@ bool ConexionMySQL::EjecutarSinFilas(const QString& sql, quint64* filas, quint64
         FijarError(kErrorConexionPerdida, u"MySQL server has gone away"_qs);
         return false;
     }
+    if (!Disponible()) return false;
     const QByteArray b = A1252(sql);
     if (mysql_real_query(mysql_, b.constData(), static_cast<unsigned long>(b.size())) != 0) {
         TomarErrorCliente();
@@ -160,5 +207,6 @@ bool ConexionMySQL::EjecutarSinFilas(const QString& sql, quint64* filas, quint64
 void ConexionMySQL::TomarErrorCliente() {
     const unsigned n = mysql_errno(mysql_);
     if (n == 0) return;
+    if (EsConexionPerdida(n)) perdida_ = true;
     FijarError(EsConexionPerdida(n) ? kErrorConexionPerdida : n, De1252(QByteArray(mysql_error(mysql_))));
 }

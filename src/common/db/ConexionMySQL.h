@@ -4,7 +4,9 @@
 // same connection while a result is still being walked (nested named actions).
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "common/db/ResultadoMySQL.h"
 
@@ -17,6 +19,9 @@ inline constexpr unsigned kErrorConexionPerdida = 2013;
 inline constexpr unsigned kErrorSinTablaBase = 3251;
 // A row to write back or delete that its table no longer holds as it was read.
 inline constexpr unsigned kErrorFilaNoEncontrada = 3252;
+// Least time between two reopens of a lost connection, counted from the end of the last one, so a
+// server that is down costs one connect wait now and then instead of one per statement.
+inline constexpr std::chrono::milliseconds kPausaReapertura{5000};
 
 class ConexionMySQL : public std::enable_shared_from_this<ConexionMySQL> {
 public:
@@ -29,15 +34,23 @@ public:
     // (so a dead server cannot freeze the console). They count from the next Abrir.
     void FijarEsperas(int segundosConectar, int segundosLeer);
 
+    // Least time between two reopens of a lost connection (kPausaReapertura unless set).
+    void FijarPausaReapertura(std::chrono::milliseconds pausa) { pausaReapertura_ = pausa; }
+
     // `servidor` is "host" or "host:port" (3306 when no port is given); `base` may be "".
     // Closes a connection already open first. On failure the error number and text tell why.
     bool Abrir(const QString& servidor, const QString& usuario, const QString& clave, const QString& base);
+    // On purpose: the connection stays closed until the next Abrir, it never reopens by itself.
     void Cerrar();
+    // Also while lost: the next statement reopens it.
     bool Abierta() const { return mysql_ != nullptr; }
 
     // Runs one statement. Nothing only when the connection cannot run statements at all (never
     // opened, or closed). A statement the server rejects, or a lost connection, gives a result
     // without rows and leaves the error on the connection until LimpiarError.
+    // The statement that meets a lost connection fails with kErrorConexionPerdida; a later one
+    // (here, in the lock calls and in write-backs) first reopens it with what Abrir was given, at
+    // most once per pause, and fails with kErrorConexionPerdida at once when it cannot.
     std::unique_ptr<ResultadoMySQL> Ejecutar(const QString& sql);
     // One row per database of the server, column "Database".
     std::unique_ptr<ResultadoMySQL> ListaBasesDeDatos();
@@ -57,10 +70,25 @@ private:
     // Runs a statement the layer built itself (write-backs); false with the error set.
     bool EjecutarSinFilas(const QString& sql, quint64* filas = nullptr, quint64* idInsertado = nullptr);
     void TomarErrorCliente();
+    // A new client connection from datos_; nothing with numero and texto set.
+    st_mysql* Conectar(unsigned& numero, QString& texto) const;
+    // True when statements may run: not lost, or lost and reopened now; else false with the error set.
+    bool Disponible();
+
+    // What the connection was opened with, to reopen it alike. The password lives only here.
+    struct Datos {
+        QString servidor, usuario, clave, base;
+        int segundosConectar = 0;
+        int segundosLeer = 0;
+    };
 
     st_mysql* mysql_ = nullptr;
     int segundosConectar_ = 5;
     int segundosLeer_ = 10;
+    Datos datos_;
+    bool perdida_ = false;
+    std::optional<std::chrono::steady_clock::time_point> finUltimaReapertura_;
+    std::chrono::milliseconds pausaReapertura_ = kPausaReapertura;
     unsigned numeroError_ = 0;
     QString textoError_;
 };

@@ -1,7 +1,9 @@
 // The MySQL access under the database layer, against the private server: connection, errors,
 // lost connections, cursor, field values, write-back, locks and literals.
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTest>
+#include <chrono>
 
 #include "ConexionPrueba.h"
 #include "common/db/ConexionMySQL.h"
@@ -15,6 +17,28 @@ class tst_ConexionMySQL : public QObject {
     std::shared_ptr<ConexionMySQL> cn;
 
     QString uno(const QString& sql) { return bd->valor(sql); }
+
+    static QString idConexion(ConexionMySQL& c) {
+        const auto r = c.Ejecutar(u"SELECT CONNECTION_ID() AS id"_qs);
+        return r && !r->TrasUltima() ? r->Campo(u"id"_qs).toString() : QString();
+    }
+    // Kills the connection on the server; the statement that meets it must fail as a lost one.
+    // "" when it did, otherwise what went wrong.
+    QString perder(ConexionMySQL& c) {
+        const QString id = idConexion(c);
+        if (id.isEmpty()) return u"no connection id: "_qs + c.TextoError();
+        if (!bd->ejecutar(u"KILL "_qs + id)) return u"KILL: "_qs + bd->error();
+        const auto r = c.Ejecutar(u"SELECT * FROM t"_qs);
+        if (!r || r->NumFilas() != 0 || c.NumeroError() != kErrorConexionPerdida)
+            return u"the statement after the kill gave error %1"_qs.arg(c.NumeroError());
+        c.LimpiarError();
+        return QString();
+    }
+    // The statement runs on a working connection again.
+    static bool Responde(ConexionMySQL& c) {
+        const auto r = c.Ejecutar(u"SELECT * FROM t"_qs);
+        return r && r->NumFilas() == 5 && c.NumeroError() == 0;
+    }
 
 private Q_SLOTS:
     void init() {
@@ -91,19 +115,124 @@ private Q_SLOTS:
         QCOMPARE(cn->NumeroError(), 0u);
     }
 
-    void conexionPerdida() {
-        const QString id = cn->Ejecutar(u"SELECT CONNECTION_ID() AS id"_qs)->Campo(u"id"_qs).toString();
-        QVERIFY(bd->ejecutar(u"KILL "_qs + id));
-        // The first statement meets the lost connection, the next one a server gone away: both 2013.
-        for (int i = 0; i < 2; ++i) {
-            auto r = cn->Ejecutar(u"SELECT * FROM t"_qs);
+    // Each kind of statement after the one that met the loss reopens the same object, alike.
+    void reapertura_data() {
+        QTest::addColumn<QString>("sentencia");
+        QTest::newRow("Ejecutar") << u"Ejecutar"_qs;
+        QTest::newRow("ListaBasesDeDatos") << u"ListaBasesDeDatos"_qs;
+        QTest::newRow("BloquearTabla") << u"BloquearTabla"_qs;
+        QTest::newRow("DesbloquearTablas") << u"DesbloquearTablas"_qs;
+        QTest::newRow("Guardar") << u"Guardar"_qs;
+    }
+    void reapertura() {
+        QFETCH(QString, sentencia);
+        auto leida = cn->Ejecutar(u"SELECT * FROM t WHERE id=2"_qs);  // read before the loss
+        const QString antes = idConexion(*cn);
+        const QString fallo = perder(*cn);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        QVERIFY(cn->Abierta());
+
+        if (sentencia == u"Ejecutar"_qs) {
+            QVERIFY(Responde(*cn));
+        } else if (sentencia == u"ListaBasesDeDatos"_qs) {
+            auto r = cn->ListaBasesDeDatos();
             QVERIFY(r);
-            QCOMPARE(r->NumFilas(), 0);
-            QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
-            cn->LimpiarError();
+            QStringList nombres;
+            for (; !r->TrasUltima(); r->MoverSiguiente()) nombres << r->Campo(u"Database"_qs).toString();
+            QVERIFY(nombres.contains(bd->nombre()));
+        } else if (sentencia == u"BloquearTabla"_qs) {
+            QVERIFY(cn->BloquearTabla(u"t"_qs));
+            QVERIFY(cn->DesbloquearTablas());
+        } else if (sentencia == u"DesbloquearTablas"_qs) {
+            QVERIFY(cn->DesbloquearTablas());
+        } else {
+            leida->FijarCampo(u"nombre"_qs, u"después"_qs);
+            QVERIFY(leida->Guardar());
+            QCOMPARE(uno(u"SELECT nombre FROM t WHERE id=2"_qs), u"después"_qs);
         }
+        QCOMPARE(cn->NumeroError(), 0u);
+        const QString despues = idConexion(*cn);
+        QVERIFY(!despues.isEmpty() && despues != antes);
+        // Opened as Abrir opened it: same schema, same character set.
+        auto r = cn->Ejecutar(
+            u"SELECT DATABASE() AS b, @@character_set_client AS c, @@character_set_results AS s"_qs);
+        QCOMPARE(r->Campo(u"b"_qs).toString(), bd->nombre());
+        QCOMPARE(r->Campo(u"c"_qs).toString(), u"latin1"_qs);
+        QCOMPARE(r->Campo(u"s"_qs).toString(), u"latin1"_qs);
+    }
+
+    void pausaEntreReaperturas() {
+        constexpr qint64 pausaMs = 3000;
+        cn->FijarPausaReapertura(std::chrono::milliseconds(pausaMs));
+        QString fallo = perder(*cn);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        QVERIFY(Responde(*cn));  // the first reopen does not wait
+        QElapsedTimer desde;
+        desde.start();
+
+        fallo = perder(*cn);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        // The server would accept now: failing anyway shows no reopen was tried within the pause.
+        auto r = cn->Ejecutar(u"SELECT * FROM t"_qs);
+        QVERIFY(r);
+        QCOMPARE(r->NumFilas(), 0);
+        QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
+        cn->LimpiarError();
         QVERIFY(!cn->BloquearTabla(u"t"_qs));
         QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
+        cn->LimpiarError();
+        QVERIFY2(desde.elapsed() < pausaMs, "the statements came too late to fall within the pause");
+
+        QTest::qWait(static_cast<int>(pausaMs - desde.elapsed()) + 200);
+        QVERIFY(Responde(*cn));
+    }
+
+    // A server that refuses the reopen: the statement fails as lost at once, the next one retries.
+    void reaperturaRechazada() {
+        const QString usuario = bd->nombre();
+        const QString clave = u"clave-de-prueba-7"_qs;
+        const QString cuentas = u"'%1'@'127.0.0.1', '%1'@'localhost'"_qs.arg(usuario);
+        struct Borrar {
+            BaseDatosPrueba& bd;
+            QString cuentas;
+            ~Borrar() { bd.ejecutar(u"DROP USER IF EXISTS "_qs + cuentas); }
+        } borrar{*bd, cuentas};
+        QVERIFY2(bd->ejecutar(u"CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';"
+                              "CREATE USER '%1'@'localhost' IDENTIFIED BY '%2';"
+                              "GRANT ALL ON `%1`.* TO '%1'@'127.0.0.1';"
+                              "GRANT ALL ON `%1`.* TO '%1'@'localhost'"_qs.arg(usuario, clave)),
+                 qPrintable(bd->error()));
+        ConexionMySQL c;
+        c.FijarPausaReapertura(std::chrono::milliseconds(0));
+        QVERIFY2(c.Abrir(bd->servidor().servidor(), usuario, clave, bd->nombre()), qPrintable(c.TextoError()));
+        const QString fallo = perder(c);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+
+        QVERIFY(bd->ejecutar(u"ALTER USER "_qs + cuentas + u" ACCOUNT LOCK"_qs));
+        auto r = c.Ejecutar(u"SELECT * FROM t"_qs);
+        QVERIFY(r);
+        QCOMPARE(r->NumFilas(), 0);
+        QCOMPARE(c.NumeroError(), kErrorConexionPerdida);
+        QVERIFY2(c.TextoError().contains(u"locked"_qs), qPrintable(c.TextoError()));  // the server's reason
+        QVERIFY(!c.TextoError().contains(clave));
+        QVERIFY(c.Abierta());
+        c.LimpiarError();
+
+        QVERIFY(bd->ejecutar(u"ALTER USER "_qs + cuentas + u" ACCOUNT UNLOCK"_qs));
+        QVERIFY(Responde(c));
+    }
+
+    void cerradaNoReabre() {
+        cn->FijarPausaReapertura(std::chrono::milliseconds(0));
+        const QString fallo = perder(*cn);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        cn->Cerrar();
+        QVERIFY(!cn->Abierta());
+        QVERIFY(!cn->Ejecutar(u"SELECT * FROM t"_qs));
+        QVERIFY(!cn->ListaBasesDeDatos());
+        QVERIFY(!cn->BloquearTabla(u"t"_qs));
+        QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
+        QVERIFY(!cn->Abierta());
     }
 
     void esperaDeLectura() {

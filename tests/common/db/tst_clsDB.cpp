@@ -313,13 +313,15 @@ private Q_SLOTS:
         const QString id = db->GetCampoDB(u"id"_qs, u"SELECT CONNECTION_ID() AS id"_qs).toString();
         QVERIFY(bd->ejecutar(u"KILL "_qs + id));
         oyente.tiempos.clear();
-        // First the lost connection, then the server gone away: ErrorConexion both times.
+        // The statement that meets the lost connection fails with ErrorConexion; the next one
+        // reopens the same connection and works.
         QVERIFY(!db->SearchDB_SQL(u"SELECT * FROM karts"_qs, u"karts"_qs, u"S"_qs));
-        QVERIFY(!db->EditDB(u"*"_qs, u"karts"_qs, u"id=1"_qs, u"E"_qs));
-        QCOMPARE(oyente.eventos, (QStringList{u"ErrorConexion"_qs, u"ErrorConexion"_qs}));
-        QCOMPARE(oyente.tiempos, (QStringList{u"S|SELECT * FROM karts|karts"_qs,
-                                              u"E|SELECT * FROM karts WHERE id=1|karts"_qs}));
-        QCOMPARE(db->GetCampoDB(u"id"_qs, u"SELECT 1 AS id"_qs, 0, nullptr, u"ERR"_qs), QVariant(u"ERR"_qs));
+        QCOMPARE(oyente.eventos, (QStringList{u"ErrorConexion"_qs}));
+        QVERIFY(db->EditDB(u"*"_qs, u"karts"_qs, u"id=1"_qs, u"E"_qs));
+        QCOMPARE(oyente.eventos.filter(u"Error"_qs), (QStringList{u"ErrorConexion"_qs}));
+        QCOMPARE(oyente.tiempos.mid(0, 2), (QStringList{u"S|SELECT * FROM karts|karts"_qs,
+                                                        u"E|SELECT * FROM karts WHERE id=1|karts"_qs}));
+        QCOMPARE(db->GetCampoDB(u"id"_qs, u"SELECT 1 AS id"_qs, 0, nullptr, u"ERR"_qs).toInt(), 1);
 
         oyente.eventos.clear();
         const ServidorPrueba& s = bd->servidor();
