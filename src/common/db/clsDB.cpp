@@ -145,10 +145,9 @@ bool clsDB::EjecutarAccion(const QString& strSQL, const QString& strTable, const
         }
         rst->Cerrar();
         if (bloquea) Desbloquear(*cn, error);
-        if (!cancelado) {
-            Lanzar(AfterActionDB, strName, Action, error);
-            error |= ComprobarError(*cn, strSQL);
-        }
+        if (!cancelado) Lanzar(AfterActionDB, strName, Action, error);
+        // Also after a cancelled action, so a lock's second failure is reported, not carried over.
+        error |= ComprobarError(*cn, strSQL);
     }
     RegistrarTiempo(strName, Duracion(inicio), Action, strSQL, strTable);
     return !cancelado && !error;

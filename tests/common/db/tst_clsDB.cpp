@@ -466,6 +466,15 @@ private Q_SLOTS:
         QCOMPARE(cn->NumeroError(), 1146u);
     }
 
+    void bloqueoFallidoSinFila() {
+        // The lock fails twice and the query finds no row: the last check still reports the error.
+        QVERIFY(!db->EditDB(u"*"_qs, u"karts k"_qs, u"numero=9"_qs, u"E"_qs, true));
+        QCOMPARE(oyente.eventos, (QStringList{u"Init E 2 true"_qs,
+                                              u"ErrorDetectado 1146 BloquearTablaSQL() - karts k"_qs,
+                                              u"ErrorDetectado 1146 SELECT * FROM karts k WHERE numero=9"_qs}));
+        QCOMPARE(cn->NumeroError(), 0u);
+    }
+
     void lineasDelRegistro() {
         QTemporaryDir carpeta;
         objArchivo = std::make_unique<clsArchivo>();

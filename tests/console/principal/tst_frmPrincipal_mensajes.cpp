@@ -77,6 +77,7 @@ private Q_SLOTS:
     void destinoDeLaPantallaPrincipal_data();
     void destinoDeLaPantallaPrincipal();
     void escSaleSinHubEnTresSegundos();
+    void maximizarDevuelveElFoco();
 
 private:
     std::unique_ptr<Consola> NuevaConsola();
@@ -492,6 +493,20 @@ void tst_frmPrincipal_mensajes::escSaleSinHubEnTresSegundos() {
     cnPrincipal = std::make_shared<ConexionMySQL>();
     const ServidorPrueba& s = bd_->servidor();
     QVERIFY(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()));
+}
+
+// Maximising gives the focus back to the pass box; another size change leaves it where it is.
+void tst_frmPrincipal_mensajes::maximizarDevuelveElFoco() {
+    frmPrincipal w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.cmdVerde->setFocus();
+    QTRY_VERIFY(w.cmdVerde->hasFocus());
+    w.resize(700, 520);
+    QTest::qWait(100);
+    QVERIFY(w.cmdVerde->hasFocus());
+    w.showMaximized();
+    QTRY_VERIFY(w.txtCodBarras->hasFocus());
 }
 
 QTEST_MAIN(tst_frmPrincipal_mensajes)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void inicioYParadaConElProgramaDeTiempos();
     void reglaDeLaMitad_data();
     void reglaDeLaMitad();
+    void luzAlParar_data();
+    void luzAlParar();
     void inicioSegunElTiempoCorrido_data();
     void inicioSegunElTiempoCorrido();
     void esperaFinalPideLaParada();
@@ -205,6 +207,38 @@ void tst_tandas::reglaDeLaMitad() {
     QVERIFY(c->Sincronizar());
     QVERIFY(Hay(c->proxy.DeConsola(), QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString()));
     QVERIFY(Hay(c->proxy.DeConsola(), QStringLiteral("PALVOR_ON"), kPalvor, CMD_MENSAJE, QString()));
+}
+
+void tst_tandas::luzAlParar_data() {
+    QTest::addColumn<bool>("mostradaEnMarcha");  // the start/stop button red
+    QTest::addColumn<QString>("luz");            // the light button's Tag
+    QTest::addColumn<int>("rojos");
+    QTest::newRow("running, light green") << true << "1" << 1;
+    QTest::newRow("running, light already red") << true << "0" << 0;
+    QTest::newRow("not shown running") << false << "1" << 0;
+}
+
+// The stop turns the light red only for a session that was shown running with the light not red.
+void tst_tandas::luzAlParar() {
+    QFETCH(bool, mostradaEnMarcha);
+    QFETCH(QString, luz);
+    QFETCH(int, rojos);
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    w.chkAutomatico->SetValue(false);
+    w.chkSemaforo->SetValue(true);
+    w.cmdInicioParo->Tag = QStringLiteral("1");
+    w.cmdInicioParo->SetBackColor(mostradaEnMarcha ? 0x0000FF : 0x00FF00);
+    w.cmdVerde->Tag = luz;
+    const qsizetype antes = pista_.Luces().size();
+
+    w.TandaParada();
+    QVERIFY(c->Sincronizar());
+    QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_ROJO")).size(), rojos);
+    QCOMPARE(pista_.Luces().mid(antes).size(), rojos);
+    QCOMPARE(w.cmdVerde->Tag, rojos ? QStringLiteral("0") : luz);
+    QCOMPARE(w.cmdInicioParo->BackColor(), 0x00FF00u);
 }
 
 void tst_tandas::inicioSegunElTiempoCorrido_data() {
@@ -393,11 +427,14 @@ void tst_tandas::cuentaVueltas_data() {
     QTest::addColumn<QString>("modo");
     QTest::addColumn<int>("vueltasLider");  // -1: no result yet
     QTest::addColumn<QString>("quedan");    // null: nothing written or sent
-    QTest::newRow("leader at 9 of 10") << "V10" << 9 << "0";
-    QTest::newRow("leader at 3 of 10") << "V10" << 3 << "6";
-    QTest::newRow("leader past the end") << "v10" << 12 << "0";
-    QTest::newRow("no result yet") << "V10" << -1 << "9";
-    QTest::newRow("timed session") << "T600" << 3 << QString();
+    QTest::addColumn<QString>("pase");      // null: asked directly; else through a crossing of these data
+    QTest::newRow("leader at 9 of 10") << "V10" << 9 << "0" << QString();
+    QTest::newRow("leader at 3 of 10") << "V10" << 3 << "6" << QString();
+    QTest::newRow("leader past the end") << "v10" << 12 << "0" << QString();
+    QTest::newRow("no result yet") << "V10" << -1 << "9" << QString();
+    QTest::newRow("timed session") << "T600" << 3 << QString() << QString();
+    QTest::newRow("crossing of kart 0") << "V10" << 3 << "6" << "0";
+    QTest::newRow("crossing of no kart") << "V10" << 3 << "6" << "-2";
 }
 
 // The laps left of a session by laps come from the leader of the current session only.
@@ -405,6 +442,7 @@ void tst_tandas::cuentaVueltas() {
     QFETCH(QString, modo);
     QFETCH(int, vueltasLider);
     QFETCH(QString, quedan);
+    QFETCH(QString, pase);
     QVERIFY(pista_.Base().ejecutar(QStringLiteral("DELETE FROM tandas_pilotos")));
     QVERIFY(pista_.Base().ejecutar(QStringLiteral(
         "INSERT INTO tandas_pilotos (tanda_id, numero, posicion, vueltas) VALUES (76, 1, 1, 8)")));
@@ -421,7 +459,13 @@ void tst_tandas::cuentaVueltas() {
     w.strModo = modo;
     w.lngIdTanda = 77;
     w.cmdVerde->setText(QStringLiteral("x"));
-    w.PonCuentaVueltas();
+    if (pase.isNull()) {
+        w.PonCuentaVueltas();
+    } else {
+        w.lngInicioTanda = TickMs() - 1000u;
+        w.PaseKart(pase);
+        QCOMPARE(KartsEnMarcha(w), QList<int>());
+    }
     QCOMPARE(w.cmdVerde->text(), quedan.isNull() ? QStringLiteral("x") : quedan);
     QVERIFY(c->Sincronizar());
     const QList<TramaVista> cuentas = c->Dichas(QStringLiteral("CUENTA_TEXTO"), kLustrel);

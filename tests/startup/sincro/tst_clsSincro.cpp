@@ -158,7 +158,10 @@ private Q_SLOTS:
     // An unchanged master costs one connection and one query, and raises nothing but the start.
     void sinCambiosUnaConsulta() {
         Sincronizar();
-        const QString tablas = local_->valor(u"SELECT COUNT(*) FROM information_schema.tables"_qs);
+        // Only this test's schema: other tests create and drop theirs on the same server meanwhile.
+        const QString contarTablas =
+            u"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='%1'"_qs.arg(local_->nombre());
+        const QString tablas = local_->valor(contarTablas);
         auto estado = [this](const QString& v) {
             return master_
                 ->valor(
@@ -173,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(estado(u"COM_SELECT"_qs) - consultas, 1 + 1);
         QCOMPARE(estado(u"CONNECTIONS"_qs) - conexiones, 1);
         QCOMPARE(eventos_, QStringList{u"init"_qs});
-        QCOMPARE(local_->valor(u"SELECT COUNT(*) FROM information_schema.tables"_qs), tablas);
+        QCOMPARE(local_->valor(contarTablas), tablas);
     }
 
     // A column changed on the master is redefined locally (the ADD fails, the MODIFY follows), a new
