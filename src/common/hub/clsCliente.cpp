@@ -39,7 +39,7 @@ bool clsCliente::EstaConectado() const {
            tcpCliente->state() != QAbstractSocket::UnconnectedState;
 }
 
-void clsCliente::Conectar(QTcpSocket* ws, const QString& Host, qint16 Puerto, QTimer* tmrTimer) {
+void clsCliente::Conectar(QTcpSocket* ws, const QString& Host, int Puerto, QTimer* tmrTimer) {
     if (!ws) return;
     // The handlers may release this client; nothing of it is touched after that.
     const QPointer<clsCliente> yo(this);
@@ -120,7 +120,7 @@ void clsCliente::PedirConexion() {
     // Refused at once, reported as the socket would report a failure.
     if (host.isEmpty())
         return InformarError(QAbstractSocket::HostNotFoundError, QStringLiteral("No host name"));
-    if (puerto < 1)
+    if (puerto < 1 || puerto > 0xFFFF)
         return InformarError(QAbstractSocket::SocketAddressNotAvailableError,
                              QStringLiteral("Port out of range: %1").arg(puerto));
     tcpCliente->connectToHost(host, static_cast<quint16>(puerto));
@@ -165,7 +165,7 @@ void clsCliente::Reconectar() {
     blnReconectando = true;
     bool ReCon = true;
     QString h = host;
-    qint16 p = puerto;
+    int p = puerto;
     if (ReConectar) ReConectar(ReCon, h, p);
     if (!yo) return;
     if (ReCon) {
@@ -183,7 +183,7 @@ void clsCliente::tcpCliente_Connect() {
     EnviarSocket(QString(), QString(), QString(), CMD_IP, tcpCliente->localAddress().toString());
     EnviarSocket(QString(), QString(), QString(), CMD_VERSION, VersionApp());
     QString ip = tcpCliente->peerAddress().toString();
-    qint16 p = static_cast<qint16>(tcpCliente->peerPort());
+    int p = tcpCliente->peerPort();
     if (Conectado) Conectado(ip, p);
 }
 

@@ -31,7 +31,7 @@ public:
     static QString CampoEnCadena(const QString& strCadena, const QString& strCampo);
     bool EstaConectado() const;
     // Without a timer (a reconnection) the timer adopted before keeps running.
-    void Conectar(QTcpSocket* ws, const QString& Host, qint16 Puerto, QTimer* tmrTimer = nullptr);
+    void Conectar(QTcpSocket* ws, const QString& Host, int Puerto, QTimer* tmrTimer = nullptr);
     void Desconectar();
     // Nothing is queued: false while not connected or when the write fails.
     bool EnviarCadena(const QString& strCadena);
@@ -43,14 +43,14 @@ public:
                       const QString& Datos = QString());
 
     // Events, in their order; unset means nobody listens.
-    std::function<void(QString& RemoteHostIP, qint16& Puerto)> Conectado;
+    std::function<void(QString& RemoteHostIP, int& Puerto)> Conectado;
     std::function<void()> Conectando;
     std::function<void()> Desconectado;
     std::function<void(qint16& n, QString& desc)> Error;
     // One complete frame, still escaped. What the handler throws ends that frame only.
     std::function<void(QString& strData)> Mensaje;
     // Before a reconnection: ReCon False stops it; Host and Puerto may be changed.
-    std::function<void(bool& ReCon, QString& Host, qint16& Puerto)> ReConectar;
+    std::function<void(bool& ReCon, QString& Host, int& Puerto)> ReConectar;
 
 private:
     void AdoptarSocket(QTcpSocket* ws);
@@ -75,7 +75,8 @@ private:
     // Received text not yet handed out; cut in time linear in the bytes received.
     CortadorTramas buffer;
     QString host;
-    qint16 puerto = 0;
+    // Wider than 16 signed bits: hub ports above 32767 are ordinary on this system.
+    int puerto = 0;
     bool blnReconectando = false;
     // Our own close of the socket is no close by the peer.
     bool blnCerrandoAqui = false;

@@ -87,7 +87,7 @@ void frmPrincipal::Form_Load() {
     cmdSalida->setEnabled(false);
     blnPalvorConectado = false;
     objCliente->Conectar(tcpCliente, objConfig.INI_SERVIDOR_WINSOCK,
-                         static_cast<qint16>(objConfig.INI_PUERTO_WINSOCK), tmrCliente);
+                         objConfig.INI_PUERTO_WINSOCK, tmrCliente);
     if (blnTerminado_) return;
     blnPedidoAqui = false;
     ActualizaSemaforo();
@@ -114,9 +114,9 @@ void frmPrincipal::CreaObjetos() {
     objCliente = std::make_unique<clsCliente>();
     objLogin = std::make_unique<frmLogin>();
     objDB = std::make_unique<clsDB>();
-    objCliente->Conectado = [this](QString& ip, qint16& puerto) { objCliente_Conectado(ip, puerto); };
+    objCliente->Conectado = [this](QString& ip, int& puerto) { objCliente_Conectado(ip, puerto); };
     objCliente->Desconectado = [this] { objCliente_Desconectado(); };
-    objCliente->ReConectar = [this](bool& r, QString& h, qint16& p) { objCliente_ReConectar(r, h, p); };
+    objCliente->ReConectar = [this](bool& r, QString& h, int& p) { objCliente_ReConectar(r, h, p); };
     objCliente->Mensaje = [this](QString& trama) { objCliente_Mensaje(trama); };
     objLogin->SincroEjecutar = [this](QString& sql) { objLogin_SincroEjecutar(sql); };
     objLogin->SincroInit = [this](QString& app, QString& version) { objLogin_SincroInit(app, version); };

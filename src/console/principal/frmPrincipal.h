@@ -65,9 +65,9 @@ public:
     void objLogin_SincroVista(const QString& strVista);
 
     // ---- hub messages and presence ----
-    void objCliente_Conectado(QString& RemoteHostIP, qint16& Puerto);
+    void objCliente_Conectado(QString& RemoteHostIP, int& Puerto);
     void objCliente_Desconectado();
-    void objCliente_ReConectar(bool& ReCon, QString& Host, qint16& Puerto);
+    void objCliente_ReConectar(bool& ReCon, QString& Host, int& Puerto);
     void objCliente_Mensaje(QString& strData);
     void PonVastel(bool bOn);
     void PideConexionPalvor();

@@ -39,7 +39,7 @@ bool frmPrincipal::Envia(const QString& Nombre, const QString& Destino, qint32 C
     return objCliente->EnviarSocket(Nombre, QString(), Destino, Comando, Datos);
 }
 
-void frmPrincipal::objCliente_Conectado(QString& /*RemoteHostIP*/, qint16& /*Puerto*/) {
+void frmPrincipal::objCliente_Conectado(QString& /*RemoteHostIP*/, int& /*Puerto*/) {
     ReintentaPalvor(true);
     PonVastel(true);
 }
@@ -52,12 +52,12 @@ void frmPrincipal::objCliente_Desconectado() {
 }
 
 // The hub's address may have changed in the database since the start.
-void frmPrincipal::objCliente_ReConectar(bool& /*ReCon*/, QString& Host, qint16& Puerto) {
+void frmPrincipal::objCliente_ReConectar(bool& /*ReCon*/, QString& Host, int& Puerto) {
     if (!objDB) return;
     Host = objDB->GetValorDB(QStringLiteral("servidor_winsock")).toString();
     const qint32 p = objDB->GetValorDBn(QStringLiteral("puerto_winsock")).toInt();
     // The 16-bit field carries ports above 32767 as their bit pattern; anything else is no port.
-    Puerto = (p >= 0 && p <= 0xFFFF) ? static_cast<qint16>(static_cast<quint16>(p)) : qint16(-1);
+    Puerto = (p >= 0 && p <= 0xFFFF) ? static_cast<int>(p) : -1;
 }
 
 void frmPrincipal::objCliente_Mensaje(QString& strData) {

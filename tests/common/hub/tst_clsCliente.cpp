@@ -79,7 +79,7 @@ private Q_SLOTS:
         ServidorGuion servidor;
         Enlace enlace;
         QCOMPARE(enlace.cliente->NombreCliente().toLatin1(), NombrePropio());
-        enlace.cliente->Conectado = [&](QString& ip, qint16& p) {
+        enlace.cliente->Conectado = [&](QString& ip, int& p) {
             enlace.registro << QStringLiteral("Conectado %1:%2").arg(ip).arg(p);
             enlace.cliente->EnviarSocket(QStringLiteral("TRAS_CONECTADO"), QString(), QStringLiteral("*"),
                                          10);
@@ -100,6 +100,18 @@ private Q_SLOTS:
                                     Trama("TRAS_CONECTADO", NombrePropio(), "*", "10", "");
         QVERIFY(servidor.esperarRecibido("TRAS_CONECTADO"));
         QCOMPARE(servidor.recibido(), apertura);
+    }
+
+    // A hub on a port above 32767 (the settings hold ports unsigned) is reached like any other.
+    void puertoAlto() {
+        QTcpServer servidor;
+        for (int p = 40000; p < 40200 && !servidor.isListening(); ++p) servidor.listen(QHostAddress::LocalHost, p);
+        QVERIFY(servidor.isListening());
+        Enlace enlace;
+        enlace.conectar(servidor.serverPort());
+        QVERIFY(enlace.esperar(QStringLiteral("Conectado")));
+        QCOMPARE(enlace.cuenta(QStringLiteral("Error")), 0);
+        QVERIFY(servidor.hasPendingConnections() || servidor.waitForNewConnection(1000));
     }
 
     // Refused later by the socket, or at once for a host or port that cannot be asked for.
@@ -308,12 +320,12 @@ private Q_SLOTS:
         ServidorGuion primero, segundo;
         ServidorGuion& destino = otraDireccion ? segundo : primero;
         Enlace enlace;
-        enlace.cliente->ReConectar = [&](bool& recon, QString& h, qint16& p) {
+        enlace.cliente->ReConectar = [&](bool& recon, QString& h, int& p) {
             enlace.registro << QStringLiteral("ReConectar %1:%2 %3").arg(h).arg(p).arg(enlace.estadoLatido());
             recon = reconectar;
             if (otraDireccion) p = segundo.puerto();
         };
-        enlace.cliente->Conectado = [&](QString& ip, qint16& p) {
+        enlace.cliente->Conectado = [&](QString& ip, int& p) {
             enlace.registro << QStringLiteral("Conectado %1:%2").arg(ip).arg(p);
             // Stops right after a reconnection, to see the state the reconnection left.
             if (enlace.cuenta(QStringLiteral("Conectado")) == 2) enlace.tmr.stop();

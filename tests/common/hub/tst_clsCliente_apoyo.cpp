@@ -31,7 +31,7 @@ qint16 PuertoLibre() {
 }
 
 Enlace::Enlace() {
-    cliente->Conectado = [this](QString& ip, qint16& p) {
+    cliente->Conectado = [this](QString& ip, int& p) {
         registro << QStringLiteral("Conectado %1:%2").arg(ip).arg(p);
     };
     cliente->Conectando = [this] { registro << QStringLiteral("Conectando"); };
@@ -41,12 +41,12 @@ Enlace::Enlace() {
         ultimoError = desc;
     };
     cliente->Mensaje = [this](QString& s) { registro << QStringLiteral("Mensaje ") + s; };
-    cliente->ReConectar = [this](bool&, QString& h, qint16& p) {
+    cliente->ReConectar = [this](bool&, QString& h, int& p) {
         registro << QStringLiteral("ReConectar %1:%2").arg(h).arg(p);
     };
 }
 
-void Enlace::conectar(qint16 puerto, const QString& host) {
+void Enlace::conectar(int puerto, const QString& host) {
     cliente->Conectar(&sock, host, puerto, &tmr);
 }
 

@@ -26,7 +26,7 @@ struct Enlace {
     std::unique_ptr<clsCliente> cliente = std::make_unique<clsCliente>();
 
     Enlace();
-    void conectar(qint16 puerto, const QString& host = QStringLiteral("127.0.0.1"));
+    void conectar(int puerto, const QString& host = QStringLiteral("127.0.0.1"));
     // Waits until the log holds `n` lines that start with `evento`.
     bool esperar(const QString& evento, int n = 1, int ms = 3000) const;
     int cuenta(const QString& evento) const;

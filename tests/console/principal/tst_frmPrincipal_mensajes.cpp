@@ -37,7 +37,7 @@ struct Consola {
         w->cmdInicioParo->setEnabled(false);
         w->cmdSalida->setEnabled(false);
         w->objCliente->Conectar(w->tcpCliente, QStringLiteral("127.0.0.1"),
-                                static_cast<qint16>(proxy.Puerto()), w->tmrCliente);
+                                proxy.Puerto(), w->tmrCliente);
     }
     // Frames the console sent, keep-alives and the timing program's polling left out.
     QList<TramaVista> Dichas() const {
@@ -409,7 +409,7 @@ void tst_frmPrincipal_mensajes::reconexionConLosValoresDeLaBase() {
     w.objDB->SetCon(cnPrincipal, QString());
     bool seguir = true;
     QString host = QStringLiteral("antes");
-    qint16 puerto = 1;
+    int puerto = 1;
 
     PonValor(QStringLiteral("servidor_winsock"), QStringLiteral("10.0.0.9"));
     PonValor(QStringLiteral("puerto_winsock"), QStringLiteral("40000"));
@@ -423,7 +423,7 @@ void tst_frmPrincipal_mensajes::reconexionConLosValoresDeLaBase() {
     w.objCliente_ReConectar(seguir, host, puerto);
     QVERIFY(seguir);
     QCOMPARE(host, QString());
-    QCOMPARE(puerto, qint16(-1));
+    QCOMPARE(puerto, -1);
     PonValor(QStringLiteral("servidor_winsock"), QStringLiteral("127.0.0.1"));
     PonValor(QStringLiteral("puerto_winsock"), QStringLiteral("17010"));
 }

@@ -111,7 +111,7 @@ Consola::Consola(quint16 puertoHub) : proxy(puertoHub) {
         if (m && m->name == u"MARCA_PRUEBA") marcas_.append(m->data);
         w->objCliente_Mensaje(trama);
     };
-    w->objCliente->Conectar(w->tcpCliente, QStringLiteral("127.0.0.1"), static_cast<qint16>(proxy.Puerto()),
+    w->objCliente->Conectar(w->tcpCliente, QStringLiteral("127.0.0.1"), proxy.Puerto(),
                             w->tmrCliente);
 }
 

@@ -19,10 +19,15 @@ clave() { head -c 18 /dev/urandom | base64 | tr -d '/+='; }
 
 case "$action" in
   start)
-    "$fuente/scripts/dbserver" stop "$dir" >/dev/null 2>&1 || true
-    rm -rf "$dir" "$env"
-    port=$(free_port)
-    "$fuente/scripts/dbserver" start "$dir" "$port"
+    # A port found free can be taken by another test's connection before the server binds it:
+    # try again on another one.
+    for try in 1 2 3; do
+      "$fuente/scripts/dbserver" stop "$dir" >/dev/null 2>&1 || true
+      rm -rf "$dir" "$env"
+      port=$(free_port)
+      "$fuente/scripts/dbserver" start "$dir" "$port" && break
+      [ "$try" = 3 ] && exit 1
+    done
     copia=$(clave) ajeno=$(clave)
     mariadb --no-defaults --socket="$dir/s" --user=root <<SQL
 CREATE USER 'copia'@'127.0.0.1' IDENTIFIED BY '$copia';
