@@ -105,7 +105,8 @@ private Q_SLOTS:
     // A hub on a port above 32767 (the settings hold ports unsigned) is reached like any other.
     void puertoAlto() {
         QTcpServer servidor;
-        for (int p = 40000; p < 40200 && !servidor.isListening(); ++p) servidor.listen(QHostAddress::LocalHost, p);
+        for (int p = 40000; p < 40200 && !servidor.isListening(); ++p)
+            servidor.listen(QHostAddress::LocalHost, p);
         QVERIFY(servidor.isListening());
         Enlace enlace;
         enlace.conectar(servidor.serverPort());
@@ -153,7 +154,21 @@ private Q_SLOTS:
         QCOMPARE(enlace.registro, reintento + esperado);
     }
 
-    // Each row is a list of reads; after each read, how many frames the owner has been given.
+    // Called again while connected, the client closes the link quietly: no Desconectado, then as a
+    // first connection.
+    void conectarEstandoConectado() {
+        Conexion c;
+        QVERIFY(c.abrir());
+        c.enlace.conectar(c.servidor.puerto());
+        QCOMPARE(c.enlace.registro, QStringList{QStringLiteral("Conectando")});
+        QVERIFY(c.enlace.esperar(QStringLiteral("Conectado")));
+        QVERIFY(c.servidor.esperarRecibido("<cmd>15<data>"));
+        QTest::qWait(50);
+        QCOMPARE(c.enlace.registro,
+                 (QStringList{QStringLiteral("Conectando"), Conectado(c.servidor.puerto())}));
+        QCOMPARE(c.servidor.conexiones(), 2);
+    }
+
     void recepcion_data() {
         QTest::addColumn<QList<QByteArray>>("lecturas");
         QTest::addColumn<QList<int>>("entregadas");

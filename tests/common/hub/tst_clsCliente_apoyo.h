@@ -12,8 +12,7 @@
 
 #include "common/hub/clsCliente.h"
 
-// A free port the client can name: its port is a signed 16-bit number, so the system's ephemeral
-// ports (above 32767) will not do.
+// A free port below 32768: the helpers hold ports in 16 signed bits (the high range has its own test).
 qint16 PuertoLibre();
 bool EscucharEnPuertoLibre(QTcpServer& servidor);
 

@@ -76,24 +76,30 @@ private Q_SLOTS:
 
 void tst_clsKEPForm::escalaParaLaPantalla_data() {
     QTest::addColumn<QSize>("pantalla");
+    QTest::addColumn<QPoint>("margen");  // X1, Y1, and the same X2, Y2
     QTest::addColumn<QRect>("lbl");
     QTest::addColumn<QRect>("dentro");
     QTest::addColumn<double>("fuente");
     QTest::addColumn<QSize>("ventana");
-    QTest::newRow("tamaño de diseño")
-        << QSize(640, 480) << QRect(40, 20, 80, 40) << QRect(10, 20, 50, 30) << 9.0 << QSize(640, 480);
+    QTest::newRow("tamaño de diseño") << QSize(640, 480) << QPoint() << QRect(40, 20, 80, 40)
+                                      << QRect(10, 20, 50, 30) << 9.0 << QSize(640, 480);
     // sx = 2, sy = 1.5: fonts by (2 + 2 x 1.5) / 3
-    QTest::newRow("1280x720") << QSize(1280, 720) << QRect(80, 30, 160, 60) << QRect(20, 30, 100, 45) << 15.0
-                              << QSize(1280, 720);
-    QTest::newRow("1024x768") << QSize(1024, 768) << QRect(64, 32, 128, 64) << QRect(16, 32, 80, 48) << 14.4
-                              << QSize(1024, 768);
+    QTest::newRow("1280x720") << QSize(1280, 720) << QPoint() << QRect(80, 30, 160, 60)
+                              << QRect(20, 30, 100, 45) << 15.0 << QSize(1280, 720);
+    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint() << QRect(64, 32, 128, 64)
+                              << QRect(16, 32, 80, 48) << 14.4 << QSize(1024, 768);
+    // Factors 1600 / (640 + 160) and 1200 / (480 + 120) = 2, then sx = sy = 2 x 640 / (160 + 640) = 1.6;
+    // every control, inside a frame too, moves by the offsets before it scales.
+    QTest::newRow("con márgenes") << QSize(1600, 1200) << QPoint(160, 120) << QRect(320, 224, 128, 64)
+                                  << QRect(272, 224, 80, 48) << 14.4 << QSize(1024, 768);
 }
 
 void tst_clsKEPForm::escalaParaLaPantalla() {
     QFETCH(QSize, pantalla);
+    QFETCH(QPoint, margen);
     Ventana v;
     clsKEPForm f = ConPantalla(pantalla);
-    f.ResizeForResolution(v.w.get(), 640, 480);
+    f.ResizeForResolution(v.w.get(), 640, 480, true, margen.x(), margen.y(), margen.x(), margen.y());
     QTEST(v.lbl->geometry(), "lbl");
     QTEST(v.dentro->geometry(), "dentro");
     QFETCH(double, fuente);
