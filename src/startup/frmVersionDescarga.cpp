@@ -66,6 +66,8 @@ void frmVersion::Descargado() {
         QFile::remove(destino);
         return ArchivoDanado();
     }
+    // The digest's query serves the event queue: a "Cancelar" meanwhile still means no install.
+    if (!cmdIniciar->Tag.isEmpty() || cerrado_) return Cerrar();
     Instalar(destino);
 }
 

@@ -60,6 +60,29 @@ void AlMostrarse(frmVersion& v, std::function<void()> accion) {
     Vigilar(v);
 }
 
+// Runs `accion` once, the first time the widget is hidden after it was shown.
+class Ocultada : public QObject {
+public:
+    Ocultada(QWidget* w, std::function<void()> accion) : QObject(w), accion_(std::move(accion)) {
+        w->installEventFilter(this);
+    }
+    bool vista = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) mostrada_ = true;
+        if (e->type() == QEvent::Hide && mostrada_ && !vista) {
+            vista = true;
+            accion_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> accion_;
+    bool mostrada_ = false;
+};
+
 QByteArray Leer(const QString& archivo) {
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -105,6 +128,7 @@ private Q_SLOTS:
     void instaladorRechazado_data();
     void instaladorRechazado();
     void descargaCancelada();
+    void canceladaAlComprobar();
     void paginaInformacion();
 
 private:
@@ -366,6 +390,26 @@ void tst_frmVersion::descargaCancelada() {
     QCOMPARE(finales_, 0);
     QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), 0);
     QCOMPARE(frmVersion::UltimoMensaje(), QString());
+    QTest::qWait(300);
+    QVERIFY(!InstaladorEjecutado());
+}
+
+// Cancelled while the installer's digest is being asked for: nothing is installed, nothing ends.
+void tst_frmVersion::canceladaAlComprobar() {
+    QVERIFY(Servicio({u"--version"_qs, u"2.0.0"_qs}, true));
+    frmVersion v;
+    v.VersionActual = u"1.0.0"_qs;
+    Ocultada ocultada(v.ProgressBar1, [&v] {
+        QMetaObject::invokeMethod(v.cmdIniciar, &QPushButton::click, Qt::QueuedConnection);
+    });
+    Vigilar(v);
+    v.Ejecutar(cnPrincipal, u"vastel"_qs);
+
+    QVERIFY(ocultada.vista);
+    QCOMPARE(v.cmdIniciar->Tag, u"Cancelar"_qs);
+    QVERIFY(!v.isVisible());
+    QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), 1);
+    QCOMPARE(finales_, 0);
     QTest::qWait(300);
     QVERIFY(!InstaladorEjecutado());
 }
