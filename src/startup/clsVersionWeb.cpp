@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "common/media/EsperaEventos.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QRegion>
 #include <QVariantAnimation>
 
-#include "common/media/EsperaEventos.h"
+#include "common/util/EsperaEventos.h"
 
 namespace {
 

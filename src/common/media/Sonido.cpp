@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "common/media/DuracionAudio.h"
-#include "common/media/EsperaEventos.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "common/db/LeerValorDB.h"
 #include "common/media/DuracionAudio.h"
-#include "common/media/EsperaEventos.h"
+#include "common/util/EsperaEventos.h"
 
 namespace {
 

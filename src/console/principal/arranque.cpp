@@ -2,8 +2,6 @@
 // session, the station's roles in the settings, the hub connection; and the one way out.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,6 +14,7 @@
 #include "common/log/clsArchivo.h"
 #include "common/platform/clsExitWin.h"
 #include "common/ui/modVentana.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 #include "console/Avisos.h"
 #include "console/principal/frmPrincipal.h"
@@ -27,7 +26,6 @@ namespace {
 // Spare time over the closing pause's own timer before the wait gives up on it.
 constexpr int kHolguraPausaMs = 1000;
 constexpr int kPausaSalirMs = 3000;
-constexpr int kComprobarEsperaMs = 10;
 }  // namespace
 
 // Named after the application title and the computer name, so stations with different computer
@@ -166,17 +164,7 @@ void frmPrincipal::Terminar(bool blnApagarPC) {
 
 // Serves the event queue until the flag is set by a handler, or the time is up.
 bool frmPrincipal::EsperaHasta(const bool& condicion, int maxMs) {
-    QElapsedTimer reloj;
-    reloj.start();
-    QEventLoop bucle;
-    QTimer comprobar;
-    comprobar.setInterval(kComprobarEsperaMs);
-    connect(&comprobar, &QTimer::timeout, &bucle, [&] {
-        if (condicion || reloj.elapsed() >= maxMs) bucle.quit();
-    });
-    comprobar.start();
-    if (!condicion) bucle.exec();
-    return condicion;
+    return EsperarSirviendoEventos([&condicion] { return condicion; }, maxMs);
 }
 
 void frmPrincipal::Form_KeyDown(int KeyCode, int /*Shift*/) {

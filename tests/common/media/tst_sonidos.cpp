@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "common/media/EsperaEventos.h"
+#include "common/util/EsperaEventos.h"
 #include "common/media/Sonido.h"
 #include "common/media/modPrincipal.h"
 #include "common/util/modGeneral.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The waits of sounds and speech: they serve the event queue, so timers, hub frames and clicks go
-// on meanwhile, and they always end.
+// Waits that serve the event queue (sounds, speech, web queries, the exit routine), so timers, hub
+// frames and clicks go on meanwhile; they always end.
 #include <functional>
 
 // Serves the event queue until listo() holds or limiteMs have passed; true when it held. Without

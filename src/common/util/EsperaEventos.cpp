@@ -1,4 +1,4 @@
-#include "common/media/EsperaEventos.h"
+#include "common/util/EsperaEventos.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
