@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
+#include <optional>
 
-#include "console/Avisos.h"
+#include "common/ui/Avisos.h"
 #include "console/principal/frmPrincipal.h"
+#include "workshop/vehiculo/AbreKart.h"
 
 namespace {
 
@@ -21,6 +23,15 @@ void DesviaAvisosSiSePide() {
     });
 }
 
+// "--kart N": only the kart window of the kart whose id is N, for checking the workshop.
+std::optional<qint32> KartPedido(const QStringList& argumentos) {
+    const qsizetype i = argumentos.indexOf(QStringLiteral("--kart"));
+    if (i < 0 || i + 1 >= argumentos.size()) return std::nullopt;
+    bool ok = false;
+    const qint32 id = argumentos[i + 1].toInt(&ok);
+    return ok ? std::optional<qint32>(id) : std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -33,6 +44,7 @@ int main(int argc, char* argv[]) {
     // The splash and the dialogs close before the main window shows: only the exit routine ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     DesviaAvisosSiSePide();
+    if (const std::optional<qint32> kart = KartPedido(QApplication::arguments())) return AbreKart(*kart);
 
     frmPrincipal principal;
     principal.Form_Load();

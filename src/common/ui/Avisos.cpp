@@ -1,4 +1,4 @@
-#include "console/Avisos.h"
+#include "common/ui/Avisos.h"
 
 namespace {
 std::function<void(const QString&, const QString&)>& Destino() {

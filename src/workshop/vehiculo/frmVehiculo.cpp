@@ -1,0 +1,147 @@
+// The kart window's shell: construction, loading, the one row handler and closing.
+#include "workshop/vehiculo/frmVehiculo.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <utility>
+
+#include "common/db/ConexionMySQL.h"
+#include "common/db/clsDB.h"
+#include "common/media/modPrincipal.h"
+#include "common/ui/modVentana.h"
+#include "common/util/modGeneral.h"
+
+std::function<void(frmVehiculo&)> frmVehiculo::ProximaRespuesta;
+
+frmVehiculo::frmVehiculo(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("Kart"));
+    Disena();
+    // Each concern binds its row branches and its load-time steps; the repairs, the swaps and the
+    // sensor flags add theirs here.
+    EnlazaEstado();
+    EnlazaResumen();
+}
+
+frmVehiculo::~frmVehiculo() = default;
+
+void frmVehiculo::AgregaRama(const QString& strName, Rama rama) {
+    ramas_.insert(strName, std::move(rama));
+}
+
+void frmVehiculo::AgregaInicioAccion(const QString& strName, std::function<void()> inicio) {
+    iniciosAccion_.insert(strName, std::move(inicio));
+}
+
+void frmVehiculo::AgregaFinCarga(std::function<void()> paso) {
+    finesCarga_.push_back(std::move(paso));
+}
+
+void frmVehiculo::Form_Load() {
+    formCargado_ = true;
+    objDB = std::make_unique<clsDB>();
+    objDB->SetCon(cnPrincipal, QString());
+    objDB->InitActionDB = [this](const QString& n, qint32 a, bool& fin) { objDB_InitActionDB(n, a, fin); };
+    objDB->BeforeActionDB = [this](const QString& n, ResultadoMySQL& r, qint32 a, bool& c) {
+        objDB_BeforeActionDB(n, r, a, c);
+    };
+    AjustaPantalla800(this);
+    Shape1 = new KForma(this);
+    Shape1->SetBorderColor(0x00FFFF);
+    Shape1->SetBorderWidth(5);
+    Shape1->setGeometry(0, 0, width(), height());
+    Shape1->show();
+    Shape1->raise();
+    // After the scaling, so that these captions keep their small size on every screen.
+    PonTextosRuedas();
+    ColocaEtiquetas();
+}
+
+void frmVehiculo::Ejecutar(qint32 idKart) {
+    blnCargado = false;
+    IdKart = idKart;
+    if (!formCargado_) Form_Load();
+    cmdInfo->hide();
+    CargaImagen(imgEstado[0], QStringLiteral("kart.gif"));
+    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("estados"), QString(), QStringLiteral("visible=1"),
+                    QStringLiteral("estado"), QStringLiteral("LoadEstados"));
+    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("sensores"), QString(), QString(), QString(),
+                    QStringLiteral("Sensores"));
+    optEstado[0]->SetValue(true);
+    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
+                    u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    const QString aviso = objDB
+                              ->GetCampoDB(QStringLiteral("id"),
+                                           u"SELECT * FROM avisos_vehiculos WHERE kart_id="_qs +
+                                               QString::number(IdKart) + u" AND empleado_id IS NULL"_qs,
+                                           0, nullptr, 0, QVariant())
+                              .toString();
+    IdAviso = (u"0"_qs + aviso).toInt();
+    if (IdAviso == 0) IdAviso = -1;
+    blnCargado = true;
+    for (const auto& paso : finesCarga_) paso();
+
+    if (ProximaRespuesta) {
+        QTimer::singleShot(0, this, [this, respuesta = std::exchange(ProximaRespuesta, nullptr)] {
+            respuesta(*this);
+            if (isVisible()) Form_Unload();
+        });
+    }
+    exec();
+}
+
+void frmVehiculo::objDB_InitActionDB(const QString& strName, qint32, bool&) {
+    const auto inicio = iniciosAccion_.constFind(strName);
+    if (inicio != iniciosAccion_.constEnd()) (*inicio)();
+}
+
+void frmVehiculo::objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32, bool&) {
+    // A copy: a branch may bind further branches while it runs.
+    const auto rama = ramas_.constFind(strName);
+    if (rama == ramas_.constEnd()) return;
+    const Rama copia = *rama;
+    copia(rst);
+}
+
+void frmVehiculo::CargaImagen(KImagen* imagen, const QString& archivo) {
+    const QString ruta = RutaImagen(archivo);
+    imagen->CargarImagen(ExisteArchivo(ruta) ? ruta : QString());
+}
+
+QString frmVehiculo::RutaImagen(const QString& archivo) {
+    const QString carpeta = objDB->GetValorDB(QStringLiteral("estados"), nullptr, QString(), QString()).toString();
+    return NormalizarRuta(carpeta, true, QStringLiteral("/")) + archivo;
+}
+
+void frmVehiculo::cmdCancelar_Click() {
+    SonidoClick();
+    Form_Unload();
+}
+
+void frmVehiculo::Form_KeyDown(int KeyCode) {
+    if (KeyCode == Qt::Key_Escape) Form_Unload();
+}
+
+void frmVehiculo::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        Form_KeyDown(e->key());
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// The close box behaves as Esc: the window closes and nothing is saved.
+void frmVehiculo::reject() {
+    Form_Unload();
+}
+
+void frmVehiculo::Form_Unload() {
+    // Marks and changes that were not confirmed are dropped with the window.
+    if (Shape1) {
+        delete Shape1;
+        Shape1 = nullptr;
+    }
+    done(QDialog::Accepted);
+    objDB.reset();
+    formCargado_ = false;
+}

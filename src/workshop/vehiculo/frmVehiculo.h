@@ -1,0 +1,211 @@
+#pragma once
+// The workshop view of one kart, modal, laid out for 800 x 600 and scaled to the screen. One class
+// whose code lives in several files of this folder, one per concern: the shell, its loading and the
+// row handler (frmVehiculo.cpp), the layout (diseno.cpp), the kart drawing (dibujo.cpp), the state
+// and the note (estado.cpp), the summary and the histories (resumen.cpp). The repair marks, the
+// swaps and the sensor flags come as files of their own that bind their row branches, their
+// load-time steps and their controls through the extension points below.
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/ui/Controles.h"
+
+class clsDB;
+class frmTexto;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ResultadoMySQL;
+
+class frmVehiculo : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kAnchoDiseno = 800;
+    static constexpr int kAltoDiseno = 600;
+
+    explicit frmVehiculo(QWidget* parent = nullptr);
+    ~frmVehiculo() override;
+
+    // Loads the kart (its karts.id) and shows the window modally; returns once it has closed.
+    void Ejecutar(qint32 IdKart);
+
+    // Raised after the state and the note were saved, or after confirmed repairs or changes: the
+    // owner repaints the kart's cell. All by reference, as the owner may read them back.
+    std::function<void(qint32& IdKart, qint32& IdEstado, QString& strNota, qint32& IdAviso)> SetEstado;
+
+    // Runs once inside the next modal display of any kart window, which closes when it returns
+    // while still shown, so that tests drive the real controls without an operator.
+    static std::function<void(frmVehiculo&)> ProximaRespuesta;
+
+    // ---- extension points of the window's concerns ----
+    // A row branch of the one row handler, by action name.
+    using Rama = std::function<void(ResultadoMySQL& rst)>;
+    void AgregaRama(const QString& strName, Rama rama);
+    // Before the first row of a named action (the pickers empty themselves here).
+    void AgregaInicioAccion(const QString& strName, std::function<void()> inicio);
+    // Steps at the end of loading, once blnCargado is set and before the window shows.
+    void AgregaFinCarga(std::function<void()> paso);
+
+    // ---- window state ----
+    bool blnCargado = false;
+    qint32 IdKart = -1;
+    qint32 IdEstado = -1;
+    qint32 IdAviso = -1;
+    bool blnNotaAceptada = false;
+    qint32 IdEmpleado = -1;
+    qint32 IdMotor = -1;
+    qint32 IdVehiculo = -1;
+    qint32 IdTransponder = -1;
+    qint32 NumeroKart = 0;
+    // Held in 32 bits: a transponder number above 32767 is shown as it stands.
+    qint32 NumeroTransponder = -1;
+    qint32 IdDecoder = -1;
+    qint32 IdPiloto = -1;
+    QVector<QVariant> vntDatos;
+
+    std::unique_ptr<clsDB> objDB;
+
+    // ---- handlers ----
+    void Form_Load();
+    void Form_KeyDown(int KeyCode);
+    void Form_Unload();
+    void cmdCancelar_Click();
+    void optEstado_Click(int Index);
+    void imgNota_Click();
+    void lblNota_Click();
+    void lstEstados_Click();
+    void lstRepKart_ItemClick(QTreeWidgetItem* Item);
+    void lstRepMotor_ItemClick(QTreeWidgetItem* Item);
+    void cmdInfo_Click();
+
+    // ---- procedures ----
+    void GuardarEstado(bool blnCerrar);
+    void EditarNota(const QString& Nombre);
+    // The picture of a file name of the pictures folder, or an empty picture when it is missing.
+    void CargaImagen(KImagen* imagen, const QString& archivo);
+    // The pictures folder (setting "estados", read afresh) with the file name appended.
+    QString RutaImagen(const QString& archivo);
+    void PonTextosRuedas();
+    void ColocaEtiquetas();
+    void ConfiguraLista(QTreeWidget* lista, std::int16_t porcentaje);
+    void AgregaFila(QTreeWidget* lista, const QString& etiqueta, const QVariant& valor, const QString& nota,
+                    bool blnNota, const QString& tag);
+
+    // ---- controls (design 800 x 600) ----
+    // State and note.
+    KMarco* fraEstado;
+    std::vector<KOpcion*> optEstado;
+    std::vector<KImagen*> imgEstado;
+    KLabel* lblNota;
+    KImagen* imgNota;
+    // Shown when the database refused a state or note: nothing of it was saved.
+    KLabel* lblErrorGuardar;
+    // The kart drawing: tyres, parts, engine and transponder. The marks on it are confirmed with
+    // an employee code on the keypad that stands in the place of fraCodigo.
+    KMarco* fraTaller;
+    KBoton* cmdRuedaDINueva;
+    KBoton* cmdRuedaDDNueva;
+    KBoton* cmdRuedaTINueva;
+    KBoton* cmdRuedaTDNueva;
+    KBoton* cmdRuedaDIUsada;
+    KBoton* cmdRuedaDDUsada;
+    KBoton* cmdRuedaTIUsada;
+    KBoton* cmdRuedaTDUsada;
+    KMarco* fraFreno;
+    KImagen* imgFreno;
+    KLabel* lblFreno;
+    KMarco* fraBomba;
+    KImagen* imgBomba;
+    KLabel* lblBomba;
+    KMarco* fraCadena;
+    KImagen* imgCadena;
+    KLabel* lblCadena;
+    KMarco* fraEmbrague;
+    KImagen* imgEmbrague;
+    KLabel* lblEmbrague;
+    KMarco* fraAceite;
+    KImagen* imgAceite;
+    KLabel* lblAceite;
+    KMarco* fraAceiteEmbrague;
+    KImagen* imgAceiteEmbrague;
+    KLabel* lblAceiteEmbrague;
+    KMarco* fraMotor;
+    KImagen* imgMotor;
+    KImagen* imgSinMotor;
+    KLabel* lblRefMotor;
+    KMarco* fraTransponder;
+    KImagen* imgTransponder;
+    KImagen* imgSinTransponder;
+    KLabel* lblTransponder;
+    // Statistics and histories.
+    KMarco* fraEstados;
+    QTreeWidget* lstEstados;
+    KLabel* lblNotaLista;
+    KMarco* fraEstadisticas;
+    KMarco* fraResumen;
+    QTreeWidget* lstResumen;
+    KMarco* fraRepKart;
+    QTreeWidget* lstRepKart;
+    KMarco* fraRepMotor;
+    QTreeWidget* lstRepMotor;
+    KBoton* cmdInfo;
+    KBoton* cmdCancelar;
+    // Frames the whole window in yellow; made at load.
+    KForma* Shape1 = nullptr;
+
+    // Design places (800 x 600) left for the concerns that put their own controls on the window:
+    // the code keypad, and the sensor flags' row inside fraTaller (its coordinates).
+    static const QRect kSitioCodigo;
+    static const QRect kSitioSensores;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+    void Disena();
+    void DisenaEstado();
+    void DisenaDibujo();
+    void DisenaEstadisticas();
+    void EnlazaEstado();
+    void EnlazaResumen();
+
+    void objDB_InitActionDB(const QString& strName, qint32 Action, bool& blnFin);
+    void objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32 Action, bool& blnCancel);
+
+    // Branches of the state concern.
+    void EnlazaOpcion(int Index);
+    void LoadEstados(ResultadoMySQL& rst);
+    void PonDatos(ResultadoMySQL& rst);
+    void SeleccionaEstadoActual(const QVariant& estado_id);
+    void PonMarcaTransponder();
+    // Branches and steps of the summary concern.
+    void BuscaDatosTransponder();
+    void GetDatosTransponder(ResultadoMySQL& rst);
+    void DatosPiloto(ResultadoMySQL& rst);
+    void HistorialEstados(ResultadoMySQL& rst);
+    void Reparaciones(ResultadoMySQL& rst);
+    void CargaHistorialEstados();
+    void CargaResumen();
+    void ResumenEstadisticas();
+    void ResumenMotor();
+    void CargaReparaciones();
+    void ColocaInfo(QTreeWidget* lista, KMarco* marco, QTreeWidgetItem* Item);
+    // One field of the first row of "SELECT * FROM tabla WHERE condicion", with the fall-backs.
+    QVariant Campo(const QString& campo, const QString& tabla, const QString& condicion,
+                   const QVariant& retError, const QVariant& retNull);
+
+    QHash<QString, Rama> ramas_;
+    QHash<QString, std::function<void()>> iniciosAccion_;
+    std::vector<std::function<void()>> finesCarga_;
+    bool formCargado_ = false;
+    frmTexto* objTexto = nullptr;
+};
