@@ -412,3 +412,15 @@ FROM (
 ) AS `p`;
 
 DROP TEMPORARY TABLE `numeros`;
+
+-- Kart window ------------------------------------------------------------------------------------
+
+-- Kart 1 shows a whole workshop story: two recent changes with their notes (the second one the note
+-- it carries now) after its weekly cleanings, and an open notice.
+INSERT INTO `karts_estados` (`fechahora`, `kart_id`, `estado_id`, `nota`) VALUES
+  (NOW() - INTERVAL 3 DAY, 1, 2, 'Holgura en la dirección'),
+  (NOW() - INTERVAL 2 DAY, 1, NULL, 'Dirección ajustada: vigilar la holgura');
+UPDATE `karts` SET `nota` = 'Dirección ajustada: vigilar la holgura' WHERE `id` = 1;
+INSERT INTO `avisos_vehiculos`
+  (`kart_id`, `transponder_id`, `aviso_id`, `prioridad`, `empleado_id`, `fechahora`) VALUES
+  (1, 1, 1, 4, NULL, GREATEST(NOW() - INTERVAL 30 MINUTE, CURDATE()));

@@ -13,7 +13,7 @@ constexpr std::uint32_t kBlanco = 0xFFFFFF;
 
 KBoton* Rueda(QWidget* padre, int x, int y) {
     auto* b = new KBoton(QString(), padre);
-    b->setGeometry(x, y, 66, 42);
+    b->setGeometry(x, y, 66, 40);
     b->SetBackColor(kNegro);
     b->SetForeColor(kBlanco);
     return b;
@@ -57,53 +57,54 @@ QPixmap Tachado(const QSize& tam) {
 
 void frmVehiculo::DisenaDibujo() {
     fraTaller = new KMarco(QStringLiteral("Reparación del Kart"), this);
-    fraTaller->setGeometry(226, 8, 360, 344);
+    fraTaller->setGeometry(210, 8, 360, 316);
     fraTaller->SetForeColor(kBlanco);
 
     cmdRuedaDINueva = Rueda(fraTaller, 8, 26);
-    cmdRuedaDIUsada = Rueda(fraTaller, 8, 72);
+    cmdRuedaDIUsada = Rueda(fraTaller, 8, 70);
     cmdRuedaDDNueva = Rueda(fraTaller, 286, 26);
-    cmdRuedaDDUsada = Rueda(fraTaller, 286, 72);
-    cmdRuedaTINueva = Rueda(fraTaller, 8, 190);
-    cmdRuedaTIUsada = Rueda(fraTaller, 8, 236);
-    cmdRuedaTDNueva = Rueda(fraTaller, 286, 190);
-    cmdRuedaTDUsada = Rueda(fraTaller, 286, 236);
+    cmdRuedaDDUsada = Rueda(fraTaller, 286, 70);
+    cmdRuedaTINueva = Rueda(fraTaller, 8, 176);
+    cmdRuedaTIUsada = Rueda(fraTaller, 8, 220);
+    cmdRuedaTDNueva = Rueda(fraTaller, 286, 176);
+    cmdRuedaTDUsada = Rueda(fraTaller, 286, 220);
 
-    fraTransponder = Pieza(fraTaller, QRect(82, 24, 94, 66));
-    imgTransponder = Imagen(fraTransponder, QRect(4, 4, 86, 58));
-    imgSinTransponder = Imagen(fraTransponder, QRect(4, 4, 86, 58));
+    fraTransponder = Pieza(fraTaller, QRect(82, 24, 94, 64));
+    imgTransponder = Imagen(fraTransponder, QRect(4, 4, 86, 56));
+    imgSinTransponder = Imagen(fraTransponder, QRect(4, 4, 86, 56));
     imgSinTransponder->setPixmap(Tachado(imgSinTransponder->size()));
     imgSinTransponder->hide();
     lblTransponder = Rotulo(fraTransponder, QString(), QRect(17, 36, 60, 18));
 
-    fraBomba = Pieza(fraTaller, QRect(184, 24, 94, 66));
+    fraBomba = Pieza(fraTaller, QRect(184, 24, 94, 64));
     imgBomba = Imagen(fraBomba, QRect(4, 4, 86, 40));
-    lblBomba = Rotulo(fraBomba, QStringLiteral("Bomba"), QRect(4, 46, 86, 16));
+    lblBomba = Rotulo(fraBomba, QStringLiteral("Bomba"), QRect(4, 44, 86, 16));
 
-    fraMotor = Pieza(fraTaller, QRect(82, 96, 196, 84));
-    imgMotor = Imagen(fraMotor, QRect(4, 4, 80, 76));
-    imgSinMotor = Imagen(fraMotor, QRect(4, 4, 80, 76));
+    fraMotor = Pieza(fraTaller, QRect(82, 94, 196, 70));
+    imgMotor = Imagen(fraMotor, QRect(4, 4, 76, 62));
+    imgSinMotor = Imagen(fraMotor, QRect(4, 4, 76, 62));
     imgSinMotor->setPixmap(Tachado(imgSinMotor->size()));
     imgSinMotor->hide();
-    lblRefMotor = Rotulo(fraMotor, QString(), QRect(88, 30, 104, 24));
+    lblRefMotor = Rotulo(fraMotor, QString(), QRect(84, 23, 108, 24));
 
-    fraAceite = Pieza(fraTaller, QRect(82, 186, 62, 58));
-    imgAceite = Imagen(fraAceite, QRect(4, 4, 54, 28));
-    lblAceite = Rotulo(fraAceite, QStringLiteral("Aceite motor"), QRect(2, 32, 58, 24));
-    fraEmbrague = Pieza(fraTaller, QRect(149, 186, 62, 58));
-    imgEmbrague = Imagen(fraEmbrague, QRect(4, 4, 54, 28));
-    lblEmbrague = Rotulo(fraEmbrague, QStringLiteral("Embrague"), QRect(2, 32, 58, 24));
-    fraAceiteEmbrague = Pieza(fraTaller, QRect(216, 186, 62, 58));
-    imgAceiteEmbrague = Imagen(fraAceiteEmbrague, QRect(4, 4, 54, 24));
-    lblAceiteEmbrague = Rotulo(fraAceiteEmbrague, QStringLiteral("Aceite embrague"), QRect(2, 28, 58, 28));
+    fraAceite = Pieza(fraTaller, QRect(82, 170, 62, 54));
+    imgAceite = Imagen(fraAceite, QRect(4, 4, 54, 22));
+    lblAceite = Rotulo(fraAceite, QStringLiteral("Aceite motor"), QRect(2, 26, 58, 26));
+    lblAceite->setWordWrap(true);
+    fraEmbrague = Pieza(fraTaller, QRect(149, 170, 62, 54));
+    imgEmbrague = Imagen(fraEmbrague, QRect(4, 4, 54, 22));
+    lblEmbrague = Rotulo(fraEmbrague, QStringLiteral("Embrague"), QRect(2, 26, 58, 26));
+    fraAceiteEmbrague = Pieza(fraTaller, QRect(216, 170, 62, 54));
+    imgAceiteEmbrague = Imagen(fraAceiteEmbrague, QRect(4, 4, 54, 22));
+    lblAceiteEmbrague = Rotulo(fraAceiteEmbrague, QStringLiteral("Aceite embrague"), QRect(2, 26, 58, 26));
     lblAceiteEmbrague->setWordWrap(true);
 
-    fraCadena = Pieza(fraTaller, QRect(82, 250, 94, 44));
-    imgCadena = Imagen(fraCadena, QRect(4, 4, 86, 20));
-    lblCadena = Rotulo(fraCadena, QStringLiteral("Transmisión"), QRect(4, 24, 86, 16));
-    fraFreno = Pieza(fraTaller, QRect(184, 250, 94, 44));
-    imgFreno = Imagen(fraFreno, QRect(4, 4, 86, 20));
-    lblFreno = Rotulo(fraFreno, QStringLiteral("Freno"), QRect(4, 24, 86, 16));
+    fraCadena = Pieza(fraTaller, QRect(82, 230, 94, 40));
+    imgCadena = Imagen(fraCadena, QRect(4, 4, 86, 18));
+    lblCadena = Rotulo(fraCadena, QStringLiteral("Transmisión"), QRect(4, 22, 86, 16));
+    fraFreno = Pieza(fraTaller, QRect(184, 230, 94, 40));
+    imgFreno = Imagen(fraFreno, QRect(4, 4, 86, 18));
+    lblFreno = Rotulo(fraFreno, QStringLiteral("Freno"), QRect(4, 22, 86, 16));
 }
 
 namespace {

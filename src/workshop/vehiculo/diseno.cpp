@@ -6,8 +6,8 @@
 
 #include "workshop/vehiculo/frmVehiculo.h"
 
-const QRect frmVehiculo::kSitioCodigo(592, 358, 200, 176);
-const QRect frmVehiculo::kSitioSensores(8, 300, 344, 36);
+const QRect frmVehiculo::kSitioCodigo(576, 330, 216, 204);
+const QRect frmVehiculo::kSitioSensores(8, 276, 344, 32);
 
 namespace {
 
@@ -36,6 +36,10 @@ QTreeWidget* Lista(QWidget* padre, const QRect& sitio) {
     l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     l->header()->setStretchLastSection(false);
     l->setColumnCount(0);
+    // Small print: the lists are read, not touched row by row.
+    QFont f = l->font();
+    f.setPointSize(8);
+    l->setFont(f);
     return l;
 }
 
@@ -52,7 +56,7 @@ KLabel* Etiqueta(QWidget* padre, const QString& caption, const QRect& sitio, std
 }  // namespace
 
 void frmVehiculo::Disena() {
-    setFixedSize(kAnchoDiseno, kAltoDiseno);
+    resize(kAnchoDiseno, kAltoDiseno);
     PonColor(this, {QPalette::Window}, kFondoVentana);
     setAutoFillBackground(true);
     DisenaEstado();
@@ -69,14 +73,14 @@ void frmVehiculo::Disena() {
 }
 
 void frmVehiculo::DisenaEstado() {
-    fraEstado = Marco(this, QStringLiteral("Estado del Kart"), QRect(8, 8, 212, 344));
+    fraEstado = Marco(this, QStringLiteral("Estado del Kart"), QRect(8, 8, 196, 316));
 
     auto* kart = new KImagen(fraEstado);
-    kart->setGeometry(150, 22, 54, 52);
+    kart->setGeometry(136, 22, 54, 52);
     imgEstado.push_back(kart);
 
     auto* operativo = new KOpcion(QStringLiteral("Operativo"), fraEstado);
-    operativo->setGeometry(8, 84, 136, 36);
+    operativo->setGeometry(6, 84, 126, 36);
     operativo->SetBackColor(kBlanco);
     operativo->SetForeColor(kNegro);
     QFont f = operativo->font();
@@ -86,13 +90,13 @@ void frmVehiculo::DisenaEstado() {
     optEstado.push_back(operativo);
 
     imgNota = new KImagen(this);
-    imgNota->setGeometry(8, 358, 48, 48);
+    imgNota->setGeometry(8, 330, 46, 46);
     connect(imgNota, &KLabel::Click, this, &frmVehiculo::imgNota_Click);
-    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(62, 358, 330, 48), kBlanco, kNegro);
+    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 316, 46), kBlanco, kNegro);
     lblNota->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblNota->setIndent(6);
     connect(lblNota, &KLabel::Click, this, &frmVehiculo::lblNota_Click);
-    lblErrorGuardar = Etiqueta(this, QString(), QRect(398, 358, 188, 48), kFondoVentana, kRojo);
+    lblErrorGuardar = Etiqueta(this, QString(), QRect(382, 330, 188, 46), kFondoVentana, kRojo);
     QFont fe = lblErrorGuardar->font();
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);
@@ -100,20 +104,20 @@ void frmVehiculo::DisenaEstado() {
 }
 
 void frmVehiculo::DisenaEstadisticas() {
-    fraEstados = Marco(this, QStringLiteral("Historial de Estados"), QRect(592, 8, 200, 344));
-    lstEstados = Lista(fraEstados, QRect(6, 22, 188, 250));
+    fraEstados = Marco(this, QStringLiteral("Historial de Estados"), QRect(576, 8, 216, 316));
+    lstEstados = Lista(fraEstados, QRect(4, 20, 208, 232));
     lstEstados->viewport()->installEventFilter(this);
-    lblNotaLista = Etiqueta(fraEstados, QString(), QRect(6, 278, 188, 60), kBlanco, kNegro);
+    lblNotaLista = Etiqueta(fraEstados, QString(), QRect(4, 256, 208, 56), kBlanco, kNegro);
     lblNotaLista->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    fraEstadisticas = Marco(this, QStringLiteral("Estadísticas del Kart"), QRect(8, 412, 578, 180));
-    fraResumen = Marco(fraEstadisticas, QStringLiteral("Resumen"), QRect(6, 20, 200, 154));
-    lstResumen = Lista(fraResumen, QRect(4, 18, 192, 132));
-    fraRepKart = Marco(fraEstadisticas, QStringLiteral("Ultimas reparaciones"), QRect(212, 20, 177, 154));
-    lstRepKart = Lista(fraRepKart, QRect(4, 18, 169, 132));
+    fraEstadisticas = Marco(this, QStringLiteral("Estadísticas del Kart"), QRect(8, 382, 562, 210));
+    fraResumen = Marco(fraEstadisticas, QStringLiteral("Resumen"), QRect(4, 18, 206, 188));
+    lstResumen = Lista(fraResumen, QRect(4, 18, 198, 166));
+    fraRepKart = Marco(fraEstadisticas, QStringLiteral("Ultimas reparaciones"), QRect(214, 18, 344, 96));
+    lstRepKart = Lista(fraRepKart, QRect(4, 16, 336, 76));
     fraRepMotor =
-        Marco(fraEstadisticas, QStringLiteral("Ultimas reparaciones de motor"), QRect(395, 20, 177, 154));
-    lstRepMotor = Lista(fraRepMotor, QRect(4, 18, 169, 132));
+        Marco(fraEstadisticas, QStringLiteral("Ultimas reparaciones de motor"), QRect(214, 116, 344, 90));
+    lstRepMotor = Lista(fraRepMotor, QRect(4, 16, 336, 70));
     connect(lstRepKart, &QTreeWidget::itemClicked, this, &frmVehiculo::lstRepKart_ItemClick);
     connect(lstRepMotor, &QTreeWidget::itemClicked, this, &frmVehiculo::lstRepMotor_ItemClick);
 

@@ -87,6 +87,7 @@ void frmVehiculo::Ejecutar(qint32 idKart) {
             if (isVisible()) Form_Unload();
         });
     }
+    cmdCancelar->setFocus();
     exec();
 }
 
