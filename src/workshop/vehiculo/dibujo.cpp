@@ -8,21 +8,18 @@
 
 namespace {
 
-constexpr std::uint32_t kNegro = 0x000000;
-constexpr std::uint32_t kBlanco = 0xFFFFFF;
-
 KBoton* Rueda(QWidget* padre, int x, int y) {
     auto* b = new KBoton(QString(), padre);
     b->setGeometry(x, y, 66, 40);
-    b->SetBackColor(kNegro);
-    b->SetForeColor(kBlanco);
+    b->SetBackColor(frmVehiculo::kNegro);
+    b->SetForeColor(frmVehiculo::kBlanco);
     return b;
 }
 
 KMarco* Pieza(QWidget* padre, const QRect& sitio) {
     auto* m = new KMarco(QString(), padre);
     m->setGeometry(sitio);
-    m->SetBackColor(kNegro);
+    m->SetBackColor(frmVehiculo::kNegro);
     m->setFlat(true);
     return m;
 }
@@ -37,7 +34,7 @@ KLabel* Rotulo(QWidget* padre, const QString& caption, const QRect& sitio) {
     auto* l = new KLabel(caption, padre);
     l->setGeometry(sitio);
     l->setAlignment(Qt::AlignCenter);
-    l->SetForeColor(kBlanco);
+    l->SetForeColor(frmVehiculo::kBlanco);
     return l;
 }
 
@@ -53,12 +50,29 @@ QPixmap Tachado(const QSize& tam) {
     return p;
 }
 
+// A part the kart may lack: its picture, and over it the cross shown while the kart has none.
+void ConTachado(KMarco* marco, const QRect& sitio, KImagen*& imagen, KImagen*& tachado) {
+    imagen = Imagen(marco, sitio);
+    tachado = Imagen(marco, sitio);
+    tachado->setPixmap(Tachado(sitio.size()));
+    tachado->hide();
+}
+
 }  // namespace
+
+// A part of the drawing: its frame (the mark), its picture and its name under the picture.
+void frmVehiculo::Parte(const QRect& sitio, const QString& nombre, int altoRotulo, KMarco*& marco, KImagen*& imagen,
+                        KLabel*& rotulo) {
+    marco = Pieza(fraTaller, sitio);
+    imagen = Imagen(marco, QRect(4, 4, sitio.width() - 8, sitio.height() - 8 - altoRotulo));
+    rotulo = Rotulo(marco, nombre, QRect(2, sitio.height() - 4 - altoRotulo, sitio.width() - 4, altoRotulo));
+    rotulo->setWordWrap(true);
+}
 
 void frmVehiculo::DisenaDibujo() {
     fraTaller = new KMarco(QStringLiteral("Reparación del Kart"), this);
     fraTaller->setGeometry(210, 8, 360, 316);
-    fraTaller->SetForeColor(kBlanco);
+    fraTaller->SetForeColor(frmVehiculo::kBlanco);
 
     cmdRuedaDINueva = Rueda(fraTaller, 8, 26);
     cmdRuedaDIUsada = Rueda(fraTaller, 8, 70);
@@ -70,41 +84,21 @@ void frmVehiculo::DisenaDibujo() {
     cmdRuedaTDUsada = Rueda(fraTaller, 286, 220);
 
     fraTransponder = Pieza(fraTaller, QRect(82, 24, 94, 64));
-    imgTransponder = Imagen(fraTransponder, QRect(4, 4, 86, 56));
-    imgSinTransponder = Imagen(fraTransponder, QRect(4, 4, 86, 56));
-    imgSinTransponder->setPixmap(Tachado(imgSinTransponder->size()));
-    imgSinTransponder->hide();
+    ConTachado(fraTransponder, QRect(4, 4, 86, 56), imgTransponder, imgSinTransponder);
     lblTransponder = Rotulo(fraTransponder, QString(), QRect(17, 36, 60, 18));
 
-    fraBomba = Pieza(fraTaller, QRect(184, 24, 94, 64));
-    imgBomba = Imagen(fraBomba, QRect(4, 4, 86, 40));
-    lblBomba = Rotulo(fraBomba, QStringLiteral("Bomba"), QRect(4, 44, 86, 16));
+    Parte(QRect(184, 24, 94, 64), QStringLiteral("Bomba"), 16, fraBomba, imgBomba, lblBomba);
 
     fraMotor = Pieza(fraTaller, QRect(82, 94, 196, 70));
-    imgMotor = Imagen(fraMotor, QRect(4, 4, 76, 62));
-    imgSinMotor = Imagen(fraMotor, QRect(4, 4, 76, 62));
-    imgSinMotor->setPixmap(Tachado(imgSinMotor->size()));
-    imgSinMotor->hide();
+    ConTachado(fraMotor, QRect(4, 4, 76, 62), imgMotor, imgSinMotor);
     lblRefMotor = Rotulo(fraMotor, QString(), QRect(84, 23, 108, 24));
 
-    fraAceite = Pieza(fraTaller, QRect(82, 170, 62, 54));
-    imgAceite = Imagen(fraAceite, QRect(4, 4, 54, 22));
-    lblAceite = Rotulo(fraAceite, QStringLiteral("Aceite motor"), QRect(2, 26, 58, 26));
-    lblAceite->setWordWrap(true);
-    fraEmbrague = Pieza(fraTaller, QRect(149, 170, 62, 54));
-    imgEmbrague = Imagen(fraEmbrague, QRect(4, 4, 54, 22));
-    lblEmbrague = Rotulo(fraEmbrague, QStringLiteral("Embrague"), QRect(2, 26, 58, 26));
-    fraAceiteEmbrague = Pieza(fraTaller, QRect(216, 170, 62, 54));
-    imgAceiteEmbrague = Imagen(fraAceiteEmbrague, QRect(4, 4, 54, 22));
-    lblAceiteEmbrague = Rotulo(fraAceiteEmbrague, QStringLiteral("Aceite embrague"), QRect(2, 26, 58, 26));
-    lblAceiteEmbrague->setWordWrap(true);
-
-    fraCadena = Pieza(fraTaller, QRect(82, 230, 94, 40));
-    imgCadena = Imagen(fraCadena, QRect(4, 4, 86, 18));
-    lblCadena = Rotulo(fraCadena, QStringLiteral("Transmisión"), QRect(4, 22, 86, 16));
-    fraFreno = Pieza(fraTaller, QRect(184, 230, 94, 40));
-    imgFreno = Imagen(fraFreno, QRect(4, 4, 86, 18));
-    lblFreno = Rotulo(fraFreno, QStringLiteral("Freno"), QRect(4, 22, 86, 16));
+    Parte(QRect(82, 170, 62, 54), QStringLiteral("Aceite motor"), 26, fraAceite, imgAceite, lblAceite);
+    Parte(QRect(149, 170, 62, 54), QStringLiteral("Embrague"), 26, fraEmbrague, imgEmbrague, lblEmbrague);
+    Parte(QRect(216, 170, 62, 54), QStringLiteral("Aceite embrague"), 26, fraAceiteEmbrague, imgAceiteEmbrague,
+          lblAceiteEmbrague);
+    Parte(QRect(82, 230, 94, 40), QStringLiteral("Transmisión"), 16, fraCadena, imgCadena, lblCadena);
+    Parte(QRect(184, 230, 94, 40), QStringLiteral("Freno"), 16, fraFreno, imgFreno, lblFreno);
 }
 
 namespace {
@@ -135,7 +129,7 @@ void frmVehiculo::ColocaEtiquetas() {
     QFont f = lblTransponder->font();
     f.setBold(true);
     lblTransponder->setFont(f);
-    lblTransponder->SetForeColor(kBlanco);
+    lblTransponder->SetForeColor(frmVehiculo::kBlanco);
     // Centred across the picture at the frame's left edge, a little below its middle.
     lblTransponder->move((imgTransponder->width() - lblTransponder->width()) / 2,
                          imgTransponder->height() * 60 / 100);

@@ -11,16 +11,10 @@ const QRect frmVehiculo::kSitioSensores(8, 276, 344, 32);
 
 namespace {
 
-constexpr std::uint32_t kFondoVentana = 0x404040;
-constexpr std::uint32_t kBlanco = 0xFFFFFF;
-constexpr std::uint32_t kNegro = 0x000000;
-constexpr std::uint32_t kRojo = 0x0000FF;
-constexpr std::uint32_t kVerde = 0x00FF00;
-
 KMarco* Marco(QWidget* padre, const QString& caption, const QRect& sitio) {
     auto* m = new KMarco(caption, padre);
     m->setGeometry(sitio);
-    m->SetForeColor(kBlanco);
+    m->SetForeColor(frmVehiculo::kBlanco);
     return m;
 }
 
@@ -57,7 +51,7 @@ KLabel* Etiqueta(QWidget* padre, const QString& caption, const QRect& sitio, std
 
 void frmVehiculo::Disena() {
     resize(kAnchoDiseno, kAltoDiseno);
-    PonColor(this, {QPalette::Window}, kFondoVentana);
+    PonColor(this, {QPalette::Window}, frmVehiculo::kGrisOscuro);
     setAutoFillBackground(true);
     DisenaEstado();
     DisenaDibujo();
@@ -81,8 +75,8 @@ void frmVehiculo::DisenaEstado() {
 
     auto* operativo = new KOpcion(QStringLiteral("Operativo"), fraEstado);
     operativo->setGeometry(6, 84, 126, 36);
-    operativo->SetBackColor(kBlanco);
-    operativo->SetForeColor(kNegro);
+    operativo->SetBackColor(frmVehiculo::kBlanco);
+    operativo->SetForeColor(frmVehiculo::kNegro);
     QFont f = operativo->font();
     f.setPointSize(11);
     f.setBold(true);
@@ -92,11 +86,11 @@ void frmVehiculo::DisenaEstado() {
     imgNota = new KImagen(this);
     imgNota->setGeometry(8, 330, 46, 46);
     connect(imgNota, &KLabel::Click, this, &frmVehiculo::imgNota_Click);
-    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 316, 46), kBlanco, kNegro);
+    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 316, 46), frmVehiculo::kBlanco, frmVehiculo::kNegro);
     lblNota->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblNota->setIndent(6);
     connect(lblNota, &KLabel::Click, this, &frmVehiculo::lblNota_Click);
-    lblErrorGuardar = Etiqueta(this, QString(), QRect(382, 330, 188, 46), kFondoVentana, kRojo);
+    lblErrorGuardar = Etiqueta(this, QString(), QRect(382, 330, 188, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
     QFont fe = lblErrorGuardar->font();
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);
@@ -107,7 +101,7 @@ void frmVehiculo::DisenaEstadisticas() {
     fraEstados = Marco(this, QStringLiteral("Historial de Estados"), QRect(576, 8, 216, 316));
     lstEstados = Lista(fraEstados, QRect(4, 20, 208, 232));
     lstEstados->viewport()->installEventFilter(this);
-    lblNotaLista = Etiqueta(fraEstados, QString(), QRect(4, 256, 208, 56), kBlanco, kNegro);
+    lblNotaLista = Etiqueta(fraEstados, QString(), QRect(4, 256, 208, 56), frmVehiculo::kBlanco, frmVehiculo::kNegro);
     lblNotaLista->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     fraEstadisticas = Marco(this, QStringLiteral("Estadísticas del Kart"), QRect(8, 382, 562, 210));
@@ -123,7 +117,7 @@ void frmVehiculo::DisenaEstadisticas() {
 
     cmdInfo = new KBoton(QStringLiteral("i"), fraEstadisticas);
     cmdInfo->setGeometry(10, 40, 10, 18);
-    cmdInfo->SetBackColor(kVerde);
+    cmdInfo->SetBackColor(frmVehiculo::kVerde);
     cmdInfo->hide();
     connect(cmdInfo, &QPushButton::clicked, this, &frmVehiculo::cmdInfo_Click);
 }

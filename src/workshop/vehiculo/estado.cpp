@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBlanco = 0xFFFFFF;
-constexpr std::uint32_t kVerde = 0x00FF00;
-
 // An id column as the window holds it: -1 for NULL.
 qint32 Id(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toInt() : -1;
@@ -44,7 +41,7 @@ void frmVehiculo::LoadEstados(ResultadoMySQL& rst) {
     KOpcion* anterior = optEstado[i - 1];
     auto* opcion = new KOpcion(QString(), fraEstado);
     opcion->setFont(anterior->font());
-    opcion->SetBackColor(kBlanco);
+    opcion->SetBackColor(frmVehiculo::kBlanco);
     opcion->SetForeColor(anterior->ForeColor());
     opcion->setGeometry(anterior->x(), anterior->y() + anterior->height() + anterior->height() / 3,
                         anterior->width(), anterior->height());
@@ -109,7 +106,7 @@ void frmVehiculo::SeleccionaEstadoActual(const QVariant& estado_id) {
     for (int i = 0; i < static_cast<int>(optEstado.size()); ++i) {
         if (optEstado[i]->Tag != tag) continue;
         optEstado[i]->SetValue(true);
-        optEstado[i]->SetBackColor(kVerde);
+        optEstado[i]->SetBackColor(frmVehiculo::kVerde);
         return;
     }
 }
@@ -122,8 +119,8 @@ void frmVehiculo::PonMarcaTransponder() {
 
 void frmVehiculo::optEstado_Click(int Index) {
     SonidoClick();
-    for (KOpcion* o : optEstado) o->SetBackColor(kBlanco);
-    optEstado[Index]->SetBackColor(kVerde);
+    for (KOpcion* o : optEstado) o->SetBackColor(frmVehiculo::kBlanco);
+    optEstado[Index]->SetBackColor(frmVehiculo::kVerde);
     const QString tag = optEstado[Index]->Tag;
     IdEstado = tag.isEmpty() ? -1 : tag.toInt();
     if (blnCargado) GuardarEstado(true);

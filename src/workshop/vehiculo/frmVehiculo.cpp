@@ -47,7 +47,7 @@ void frmVehiculo::Form_Load() {
     };
     AjustaPantalla800(this);
     Shape1 = new KForma(this);
-    Shape1->SetBorderColor(0x00FFFF);
+    Shape1->SetBorderColor(kAmarillo);
     Shape1->SetBorderWidth(5);
     Shape1->setGeometry(0, 0, width(), height());
     Shape1->show();

@@ -29,6 +29,13 @@ class frmVehiculo : public QDialog {
 public:
     static constexpr int kAnchoDiseno = 800;
     static constexpr int kAltoDiseno = 600;
+    // The window's colours, 0xBBGGRR; a mark is black until it is marked.
+    static constexpr std::uint32_t kNegro = 0x000000;
+    static constexpr std::uint32_t kBlanco = 0xFFFFFF;
+    static constexpr std::uint32_t kRojo = 0x0000FF;
+    static constexpr std::uint32_t kVerde = 0x00FF00;
+    static constexpr std::uint32_t kAmarillo = 0x00FFFF;
+    static constexpr std::uint32_t kGrisOscuro = 0x404040;
 
     explicit frmVehiculo(QWidget* parent = nullptr);
     ~frmVehiculo() override;
@@ -174,6 +181,8 @@ private:
     void Disena();
     void DisenaEstado();
     void DisenaDibujo();
+    void Parte(const QRect& sitio, const QString& nombre, int altoRotulo, KMarco*& marco, KImagen*& imagen,
+               KLabel*& rotulo);
     void DisenaEstadisticas();
     void EnlazaEstado();
     void EnlazaResumen();
