@@ -3,8 +3,9 @@
 // whose code lives in several files of this folder, one per concern: the shell, its loading and the
 // row handler (frmVehiculo.cpp), the layout (diseno.cpp), the kart drawing (dibujo.cpp), the state
 // and the note (estado.cpp), the summary and the histories (resumen.cpp). The repair marks, the
-// swaps and the sensor flags come as files of their own that bind their row branches, their
-// load-time steps and their controls through the extension points below.
+// swaps and the sensor flags come as files of their own: each makes its controls in a Disena...()
+// called from Disena() (before the window is scaled) and binds its row branches and load-time steps
+// in an Enlaza...() called from the constructor, through the extension points below.
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -75,6 +76,7 @@ public:
     qint32 NumeroTransponder = -1;
     qint32 IdDecoder = -1;
     qint32 IdPiloto = -1;
+    // Scratch values between a row branch and the code that started its query; 0-based.
     QVector<QVariant> vntDatos;
 
     std::unique_ptr<clsDB> objDB;
