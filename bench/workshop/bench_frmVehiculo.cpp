@@ -38,7 +38,8 @@ double AbrirVentana(std::vector<Sentencia>* sentencias) {
     frmVehiculo v;
     if (sentencias) {
         v.Form_Load();
-        v.objDB->TiempoSQL = [sentencias](const QString& n, qint32, qint32, const QString& sql, const QString&) {
+        v.objDB->TiempoSQL = [sentencias](const QString& n, qint32, qint32, const QString& sql,
+                                          const QString&) {
             sentencias->push_back({n, sql});
         };
     }
@@ -70,7 +71,8 @@ double SoloConsultas(clsDB& db, const std::vector<Sentencia>& sentencias) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     BaseDatosPrueba bd(QStringLiteral("bvehiculo"));
-    if (!bd.crear() || !bd.cargar(QStringLiteral("data/track.sql")) || !bd.cargar(QStringLiteral("data/demo.sql")) ||
+    if (!bd.crear() || !bd.cargar(QStringLiteral("data/track.sql")) ||
+        !bd.cargar(QStringLiteral("data/demo.sql")) ||
         !bd.cargar(QStringLiteral("bench/workshop/anio.sql"))) {
         std::fprintf(stderr, "bench: %s\n", qPrintable(bd.error()));
         return 1;
@@ -84,22 +86,25 @@ int main(int argc, char* argv[]) {
     AbrirVentana(&sentencias);
     clsDB db;
     db.SetCon(cnPrincipal);
-    db.BeforeActionDB = [](const QString&, ResultadoMySQL& rst, qint32, bool&) { rst.Campo(QStringLiteral("id")); };
+    db.BeforeActionDB = [](const QString&, ResultadoMySQL& rst, qint32, bool&) {
+        rst.Campo(QStringLiteral("id"));
+    };
 
     std::vector<double> ventana, consultas;
     for (int i = 0; i < kVueltas; ++i) {
         ventana.push_back(AbrirVentana(nullptr));
         consultas.push_back(SoloConsultas(db, sentencias));
     }
-    std::printf("kart %d: %s karts_averias, %s motores_averias, %s karts_estados rows; %s session results\n", kKart,
+    std::printf("kart %d: %s karts_averias, %s motores_averias, %s karts_estados rows; %s session results\n",
+                kKart,
                 qPrintable(bd.valor(QStringLiteral("SELECT COUNT(*) FROM karts_averias WHERE kart_id=1"))),
                 qPrintable(bd.valor(QStringLiteral("SELECT COUNT(*) FROM motores_averias WHERE motor_id=1"))),
                 qPrintable(bd.valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados WHERE kart_id=1"))),
                 qPrintable(bd.valor(QStringLiteral("SELECT COUNT(*) FROM tandas_pilotos"))));
     const double mv = Mediana(ventana), mc = Mediana(consultas);
     std::printf("kart window, created until shown (%d runs): median %8.2f ms\n", kVueltas, mv);
-    std::printf("its %zu statements alone through clsDB:        median %8.2f ms   ratio %.2f\n", sentencias.size(),
-                mc, mv / mc);
+    std::printf("its %zu statements alone through clsDB:        median %8.2f ms   ratio %.2f\n",
+                sentencias.size(), mc, mv / mc);
     cnPrincipal.reset();
     return 0;
 }

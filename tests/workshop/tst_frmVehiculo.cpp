@@ -59,7 +59,8 @@ INSERT INTO karts_estados (fechahora, kart_id, estado_id, nota) VALUES ('2026-03
 
 QStringList Filas(const QTreeWidget* l) {
     QStringList r;
-    for (int i = 0; i < l->topLevelItemCount(); ++i) r << l->topLevelItem(i)->text(1) + l->topLevelItem(i)->text(2);
+    for (int i = 0; i < l->topLevelItemCount(); ++i)
+        r << l->topLevelItem(i)->text(1) + l->topLevelItem(i)->text(2);
     return r;
 }
 
@@ -118,8 +119,8 @@ void tst_frmVehiculo::initTestCase() {
     dibujo.fill(Qt::red);
     for (const char* f : {"kart.gif", "lapiz.gif", "goma.gif", "averiado.gif"})
         QVERIFY(dibujo.save(imagenes_.filePath(QString::fromLatin1(f)), "PNG"));
-    QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs + imagenes_.path() +
-                          u"', 0), ('cuerda', '1200', 0)"_qs));
+    QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs +
+                          imagenes_.path() + u"', 0), ('cuerda', '1200', 0)"_qs));
     cnPrincipal = std::make_shared<ConexionMySQL>();
     const ServidorPrueba& s = bd_->servidor();
     QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()),
@@ -155,21 +156,35 @@ void tst_frmVehiculo::muestraLoQueSabeDelKart_data() {
     QTest::addColumn<QString>("nota");
     QTest::addColumn<QString>("marcas");  // engine overlay, engine text, transponder overlay, number
     QTest::addColumn<int>("idAviso");
-    QTest::newRow("todo") << 1
-                          << "Kart nº:7|Piloto:Carlos|Socio nº:1001|BOX:3|Modelo:Kart 270 cc|Transponder nº:4101|"
-                             "Decoder:Meta|Vueltas:30|Distancia:36,00km|Tiempo:0h 20m|Ref. Motor:GX270-001|"
-                             "Horas motor:??h"
-                          << "Averiado verde" << "Revisar la 'cadena'" << "no GX270-001 no 4101" << 5;
-    QTest::newRow("nada") << 2 << "Kart nº:8|Modelo:|Motor:???" << "Operativo verde" << "" << "si Sin motor si -"
-                          << -1;
+    QTest::newRow("todo")
+        << 1
+        << "Kart nº:7|Piloto:Carlos|Socio nº:1001|BOX:3|Modelo:Kart 270 cc|Transponder nº:4101|"
+           "Decoder:Meta|Vueltas:30|Distancia:36,00km|Tiempo:0h 20m|Ref. Motor:GX270-001|"
+           "Horas motor:??h"
+        << "Averiado verde"
+        << "Revisar la 'cadena'"
+        << "no GX270-001 no 4101" << 5;
+    QTest::newRow("nada") << 2 << "Kart nº:8|Modelo:|Motor:???"
+                          << "Operativo verde"
+                          << ""
+                          << "si Sin motor si -" << -1;
     QTest::newRow("estado no ofrecido, transponder sin decoder")
-        << 3 << "Kart nº:9|Piloto:Pablo|Modelo:Kart 270 cc|Transponder nº:4102|Motor:???" << "Operativo verde" << ""
+        << 3 << "Kart nº:9|Piloto:Pablo|Modelo:Kart 270 cc|Transponder nº:4102|Motor:???"
+        << "Operativo verde"
+        << ""
         << "si Sin motor no 4102" << -1;
     QTest::newRow("sin piloto, sin sesiones")
-        << 4 << "Kart nº:10|Modelo:|Transponder nº:4103|Decoder:Meta|Vueltas:0|Distancia:0,00km|Tiempo:0h 00m|Motor:???"
-        << "Operativo verde" << "" << "si Sin motor no 4103" << -1;
-    QTest::newRow("socio sin box") << 5 << "Kart nº:11|Piloto:Marta|Socio nº:1004|Modelo:|Transponder nº:4104|Motor:???"
-                                   << "Operativo verde" << "" << "si Sin motor no 4104" << -1;
+        << 4
+        << "Kart nº:10|Modelo:|Transponder nº:4103|Decoder:Meta|Vueltas:0|Distancia:0,00km|Tiempo:0h "
+           "00m|Motor:???"
+        << "Operativo verde"
+        << ""
+        << "si Sin motor no 4103" << -1;
+    QTest::newRow("socio sin box")
+        << 5 << "Kart nº:11|Piloto:Marta|Socio nº:1004|Modelo:|Transponder nº:4104|Motor:???"
+        << "Operativo verde"
+        << ""
+        << "si Sin motor no 4104" << -1;
 }
 
 // Loading shows and never saves: the state options come from the visible states only, in
@@ -208,9 +223,12 @@ void tst_frmVehiculo::muestraLoQueSabeDelKart() {
 void tst_frmVehiculo::distanciaSoloConCuerdaNumerica_data() {
     QTest::addColumn<QString>("cuerda");
     QTest::addColumn<QString>("distancia");
-    QTest::newRow("vacía") << "" << "";
-    QTest::newRow("texto") << "larga" << "";
-    QTest::newRow("con decimales") << "1050.25" << "Distancia:31,51km";
+    QTest::newRow("vacía") << ""
+                           << "";
+    QTest::newRow("texto") << "larga"
+                           << "";
+    QTest::newRow("con decimales") << "1050.25"
+                                   << "Distancia:31,51km";
 }
 
 void tst_frmVehiculo::distanciaSoloConCuerdaNumerica() {
@@ -260,13 +278,15 @@ void tst_frmVehiculo::reparacionesYVueltasDesdeUna() {
     bool infoOculto = false;
     QString tag;
     QRect sitioInfo, sitioFila;
-    FijarDestinoAvisos([&](const QString& texto, const QString& titulo) { mensajes << titulo + u'|' + texto; });
+    FijarDestinoAvisos(
+        [&](const QString& texto, const QString& titulo) { mensajes << titulo + u'|' + texto; });
     Abre(v, 1, [&](frmVehiculo& w) {
         kart = Filas(w.lstRepKart);
         motor = Filas(w.lstRepMotor);
         infoOculto = !w.cmdInfo->isVisibleTo(&w);
         QTreeWidgetItem* fila = w.lstRepKart->topLevelItem(1);
-        QTest::mouseClick(w.lstRepKart->viewport(), Qt::LeftButton, {}, w.lstRepKart->visualItemRect(fila).center());
+        QTest::mouseClick(w.lstRepKart->viewport(), Qt::LeftButton, {},
+                          w.lstRepKart->visualItemRect(fila).center());
         tag = w.cmdInfo->Tag;
         sitioInfo = QRect(w.cmdInfo->mapTo(&w, QPoint(0, 0)), w.cmdInfo->size());
         sitioFila = QRect(w.lstRepKart->viewport()->mapTo(&w, w.lstRepKart->visualItemRect(fila).topLeft()),
@@ -276,8 +296,10 @@ void tst_frmVehiculo::reparacionesYVueltasDesdeUna() {
     FijarDestinoAvisos(nullptr);
     const QLocale l = LocaleRegional();
     auto fecha = [&](int mes, int dia) { return l.toString(QDate(2026, mes, dia), QLocale::ShortFormat); };
-    QCOMPARE(kart, (QStringList{fecha(2, 5) + u":[] Freno"_qs, fecha(1, 20) + u":[Javier] Rueda nueva delantera izquierda"_qs}));
-    QCOMPARE(motor, (QStringList{fecha(2, 15) + u":[] Embrague"_qs, fecha(1, 15) + u":[Javier] Aceite motor"_qs}));
+    QCOMPARE(kart, (QStringList{fecha(2, 5) + u":[] Freno"_qs,
+                                fecha(1, 20) + u":[Javier] Rueda nueva delantera izquierda"_qs}));
+    QCOMPARE(motor,
+             (QStringList{fecha(2, 15) + u":[] Embrague"_qs, fecha(1, 15) + u":[Javier] Aceite motor"_qs}));
     QVERIFY(infoOculto);
     QCOMPARE(LeerFechaRegional(tag), QDateTime(QDate(2026, 1, 20), QTime(10, 0)));
     QCOMPARE(sitioInfo.top(), sitioFila.top());
@@ -314,15 +336,22 @@ void tst_frmVehiculo::guardaElEstadoElegido() {
         abierta = w.isVisible();
     });
     QVERIFY(!abierta);
-    QCOMPARE(bd_->consultar(u"SELECT CONCAT_WS('|', IFNULL(estado_id, '\\\\N'), IFNULL(nota, '\\\\N')) FROM karts WHERE id="_qs + k),
-             QStringList{guardado});
-    QCOMPARE(bd_->consultar(u"SELECT CONCAT_WS('|', IFNULL(estado_id, '\\\\N'), IFNULL(nota, '\\\\N')) FROM karts_estados"
-                            u" WHERE kart_id="_qs + k + u" ORDER BY id DESC LIMIT 1"_qs),
-             QStringList{guardado});
+    QCOMPARE(
+        bd_->consultar(
+            u"SELECT CONCAT_WS('|', IFNULL(estado_id, '\\\\N'), IFNULL(nota, '\\\\N')) FROM karts WHERE id="_qs +
+            k),
+        QStringList{guardado});
+    QCOMPARE(
+        bd_->consultar(
+            u"SELECT CONCAT_WS('|', IFNULL(estado_id, '\\\\N'), IFNULL(nota, '\\\\N')) FROM karts_estados"
+            u" WHERE kart_id="_qs +
+            k + u" ORDER BY id DESC LIMIT 1"_qs),
+        QStringList{guardado});
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM karts_estados WHERE kart_id="_qs + k).toInt(), antes.toInt() + 1);
     QCOMPARE(aviso_.veces, 1);
     QCOMPARE(aviso_.kart, kart);
-    QCOMPARE(aviso_.estado, guardado.section(u'|', 0, 0) == u"\\N" ? -1 : guardado.section(u'|', 0, 0).toInt());
+    QCOMPARE(aviso_.estado,
+             guardado.section(u'|', 0, 0) == u"\\N" ? -1 : guardado.section(u'|', 0, 0).toInt());
     QCOMPARE(aviso_.aviso, kart == 1 ? 5 : -1);
     QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE karts SET estado_id=1 WHERE id=1")));
 }
@@ -355,8 +384,9 @@ void tst_frmVehiculo::notaDelTeclado() {
         QCOMPARE(aviso_.veces, 1);
         QCOMPARE(aviso_.nota, escrita.trimmed());
         QCOMPARE(Valor(QStringLiteral("SELECT nota FROM karts WHERE id=4")), escrita.trimmed());
-        QCOMPARE(Valor(QStringLiteral("SELECT nota FROM karts_estados WHERE kart_id=4 ORDER BY id DESC LIMIT 1")),
-                 escrita.trimmed());
+        QCOMPARE(
+            Valor(QStringLiteral("SELECT nota FROM karts_estados WHERE kart_id=4 ORDER BY id DESC LIMIT 1")),
+            escrita.trimmed());
     }
     {
         frmVehiculo v;
@@ -371,9 +401,10 @@ void tst_frmVehiculo::notaDelTeclado() {
         QCOMPARE(aviso_.nota, QString());
         QCOMPARE(bd_->consultar(QStringLiteral("SELECT IFNULL(nota, 'NULL') FROM karts WHERE id=4")),
                  QStringList{u"NULL"_qs});
-        QCOMPARE(bd_->consultar(
-                     QStringLiteral("SELECT IFNULL(nota, 'NULL') FROM karts_estados WHERE kart_id=4 ORDER BY id DESC LIMIT 1")),
-                 QStringList{u"NULL"_qs});
+        QCOMPARE(
+            bd_->consultar(QStringLiteral(
+                "SELECT IFNULL(nota, 'NULL') FROM karts_estados WHERE kart_id=4 ORDER BY id DESC LIMIT 1")),
+            QStringList{u"NULL"_qs});
     }
 }
 
@@ -397,14 +428,16 @@ void tst_frmVehiculo::escrituraRechazada() {
         if (causa == u"bloqueo") {
             QVERIFY(bd_->ejecutar(QStringLiteral("LOCK TABLES karts_estados WRITE")));
         } else {
-            const QString id = cnPrincipal->Ejecutar(QStringLiteral("SELECT CONNECTION_ID() AS id"))->Campo(u"id"_qs).toString();
+            const QString id = cnPrincipal->Ejecutar(QStringLiteral("SELECT CONNECTION_ID() AS id"))
+                                   ->Campo(u"id"_qs)
+                                   .toString();
             QVERIFY(bd_->ejecutar(u"KILL "_qs + id));
         }
         QTest::mouseClick(w.optEstado[3], Qt::LeftButton);
         if (causa == u"bloqueo") QVERIFY(bd_->ejecutar(QStringLiteral("UNLOCK TABLES")));
         // Seen from the window's own connection too: no transaction left open with half of it.
-        const auto propia = cnPrincipal->Ejecutar(
-            QStringLiteral("SELECT @@in_transaction AS abierta, (SELECT estado_id FROM karts WHERE id=1) AS estado"));
+        const auto propia = cnPrincipal->Ejecutar(QStringLiteral(
+            "SELECT @@in_transaction AS abierta, (SELECT estado_id FROM karts WHERE id=1) AS estado"));
         intacto = Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados")) == antes &&
                   Valor(QStringLiteral("SELECT estado_id FROM karts WHERE id=1")) == u"1"_qs &&
                   propia->Campo(u"abierta"_qs).toInt() == 0 && propia->Campo(u"estado"_qs).toInt() == 1;

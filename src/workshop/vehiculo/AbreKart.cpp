@@ -10,7 +10,8 @@ int AbreKart(qint32 IdKart) {
     cnPrincipal = std::make_shared<ConexionMySQL>();
     {
         frmLogin login;
-        if (!login.Ejecutar(cnPrincipal, QStringLiteral("Brenquil"), false, true, QString(), QString(), true, true)) {
+        if (!login.Ejecutar(cnPrincipal, QStringLiteral("Brenquil"), false, true, QString(), QString(), true,
+                            true)) {
             return 1;
         }
     }

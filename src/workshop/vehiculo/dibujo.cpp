@@ -61,8 +61,8 @@ void ConTachado(KMarco* marco, const QRect& sitio, KImagen*& imagen, KImagen*& t
 }  // namespace
 
 // A part of the drawing: its frame (the mark), its picture and its name under the picture.
-void frmVehiculo::Parte(const QRect& sitio, const QString& nombre, int altoRotulo, KMarco*& marco, KImagen*& imagen,
-                        KLabel*& rotulo) {
+void frmVehiculo::Parte(const QRect& sitio, const QString& nombre, int altoRotulo, KMarco*& marco,
+                        KImagen*& imagen, KLabel*& rotulo) {
     marco = Pieza(fraTaller, sitio);
     imagen = Imagen(marco, QRect(4, 4, sitio.width() - 8, sitio.height() - 8 - altoRotulo));
     rotulo = Rotulo(marco, nombre, QRect(2, sitio.height() - 4 - altoRotulo, sitio.width() - 4, altoRotulo));
@@ -95,8 +95,8 @@ void frmVehiculo::DisenaDibujo() {
 
     Parte(QRect(82, 170, 62, 54), QStringLiteral("Aceite motor"), 26, fraAceite, imgAceite, lblAceite);
     Parte(QRect(149, 170, 62, 54), QStringLiteral("Embrague"), 26, fraEmbrague, imgEmbrague, lblEmbrague);
-    Parte(QRect(216, 170, 62, 54), QStringLiteral("Aceite embrague"), 26, fraAceiteEmbrague, imgAceiteEmbrague,
-          lblAceiteEmbrague);
+    Parte(QRect(216, 170, 62, 54), QStringLiteral("Aceite embrague"), 26, fraAceiteEmbrague,
+          imgAceiteEmbrague, lblAceiteEmbrague);
     Parte(QRect(82, 230, 94, 40), QStringLiteral("Transmisión"), 16, fraCadena, imgCadena, lblCadena);
     Parte(QRect(184, 230, 94, 40), QStringLiteral("Freno"), 16, fraFreno, imgFreno, lblFreno);
 }

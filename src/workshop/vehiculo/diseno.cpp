@@ -86,11 +86,13 @@ void frmVehiculo::DisenaEstado() {
     imgNota = new KImagen(this);
     imgNota->setGeometry(8, 330, 46, 46);
     connect(imgNota, &KLabel::Click, this, &frmVehiculo::imgNota_Click);
-    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 316, 46), frmVehiculo::kBlanco, frmVehiculo::kNegro);
+    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 316, 46),
+                       frmVehiculo::kBlanco, frmVehiculo::kNegro);
     lblNota->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblNota->setIndent(6);
     connect(lblNota, &KLabel::Click, this, &frmVehiculo::lblNota_Click);
-    lblErrorGuardar = Etiqueta(this, QString(), QRect(382, 330, 188, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
+    lblErrorGuardar =
+        Etiqueta(this, QString(), QRect(382, 330, 188, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
     QFont fe = lblErrorGuardar->font();
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);
@@ -101,7 +103,8 @@ void frmVehiculo::DisenaEstadisticas() {
     fraEstados = Marco(this, QStringLiteral("Historial de Estados"), QRect(576, 8, 216, 316));
     lstEstados = Lista(fraEstados, QRect(4, 20, 208, 232));
     lstEstados->viewport()->installEventFilter(this);
-    lblNotaLista = Etiqueta(fraEstados, QString(), QRect(4, 256, 208, 56), frmVehiculo::kBlanco, frmVehiculo::kNegro);
+    lblNotaLista =
+        Etiqueta(fraEstados, QString(), QRect(4, 256, 208, 56), frmVehiculo::kBlanco, frmVehiculo::kNegro);
     lblNotaLista->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     fraEstadisticas = Marco(this, QStringLiteral("Estadísticas del Kart"), QRect(8, 382, 562, 210));

@@ -30,7 +30,8 @@ void frmVehiculo::EnlazaEstado() {
 void frmVehiculo::EnlazaOpcion(int Index) {
     KOpcion* opcion = optEstado[Index];
     connect(opcion, &KOpcion::Click, this, [this, Index] { optEstado_Click(Index); });
-    connect(opcion, &QAbstractButton::pressed, this, [opcion] { opcion->setProperty("elegida", opcion->isChecked()); });
+    connect(opcion, &QAbstractButton::pressed, this,
+            [opcion] { opcion->setProperty("elegida", opcion->isChecked()); });
     connect(opcion, &QAbstractButton::clicked, this, [this, opcion, Index] {
         if (opcion->property("elegida").toBool()) optEstado_Click(Index);
     });
@@ -65,10 +66,11 @@ void frmVehiculo::LoadEstados(ResultadoMySQL& rst) {
 
 void frmVehiculo::PonDatos(ResultadoMySQL& rst) {
     NumeroKart = rst.Campo(QStringLiteral("numero")).toInt();
-    IdMotor = objDB
-                  ->GetCampoDB(QStringLiteral("motor_id"),
-                               u"SELECT * FROM karts WHERE id="_qs + QString::number(IdKart), 0, nullptr, -1, -1)
-                  .toInt();
+    IdMotor =
+        objDB
+            ->GetCampoDB(QStringLiteral("motor_id"),
+                         u"SELECT * FROM karts WHERE id="_qs + QString::number(IdKart), 0, nullptr, -1, -1)
+            .toInt();
     IdVehiculo = Id(rst.Campo(QStringLiteral("vehiculo_id")));
     IdTransponder = Id(rst.Campo(QStringLiteral("transponder_id")));
     NumeroTransponder = IdDecoder = IdPiloto = -1;
@@ -83,7 +85,8 @@ void frmVehiculo::PonDatos(ResultadoMySQL& rst) {
     fraEstadisticas->setTitle(u"Estadísticas del Kart nº "_qs + numero);
 
     lblNota->setText(rst.Campo(QStringLiteral("nota")).toString());
-    CargaImagen(imgNota, lblNota->text().isEmpty() ? QStringLiteral("lapiz.gif") : QStringLiteral("goma.gif"));
+    CargaImagen(imgNota,
+                lblNota->text().isEmpty() ? QStringLiteral("lapiz.gif") : QStringLiteral("goma.gif"));
 
     SeleccionaEstadoActual(rst.Campo(QStringLiteral("estado_id")));
     PonMarcaTransponder();
@@ -135,10 +138,11 @@ void frmVehiculo::GuardarEstado(bool blnCerrar) {
     Transaccion t(objDB->Conexion());
     t.Ejecutar(u"UPDATE karts SET estado_id="_qs + estado + u", nota="_qs + nota + u" WHERE id="_qs + kart);
     t.Ejecutar(u"INSERT INTO karts_estados (fechahora, kart_id, estado_id, nota) VALUES ("_qs +
-               FechaSQL(QDateTime::currentDateTime(), true, false, true) + u", "_qs + kart + u", "_qs + estado +
-               u", "_qs + nota + u")"_qs);
+               FechaSQL(QDateTime::currentDateTime(), true, false, true) + u", "_qs + kart + u", "_qs +
+               estado + u", "_qs + nota + u")"_qs);
     if (!t.Confirmar()) {
-        lblErrorGuardar->setText(QStringLiteral("No se ha podido guardar el estado del kart. Inténtelo de nuevo."));
+        lblErrorGuardar->setText(
+            QStringLiteral("No se ha podido guardar el estado del kart. Inténtelo de nuevo."));
         lblErrorGuardar->show();
         return;
     }

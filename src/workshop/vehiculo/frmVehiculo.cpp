@@ -110,7 +110,8 @@ void frmVehiculo::CargaImagen(KImagen* imagen, const QString& archivo) {
 }
 
 QString frmVehiculo::RutaImagen(const QString& archivo) {
-    const QString carpeta = objDB->GetValorDB(QStringLiteral("estados"), nullptr, QString(), QString()).toString();
+    const QString carpeta =
+        objDB->GetValorDB(QStringLiteral("estados"), nullptr, QString(), QString()).toString();
     return NormalizarRuta(carpeta, true, QStringLiteral("/")) + archivo;
 }
 

@@ -44,7 +44,8 @@ QString IdSQL(const QVariant& v) {
 
 void frmVehiculo::EnlazaResumen() {
     AgregaRama(QStringLiteral("DatosPiloto"), [this](ResultadoMySQL& rst) { DatosPiloto(rst); });
-    AgregaRama(QStringLiteral("GetDatosTransponder"), [this](ResultadoMySQL& rst) { GetDatosTransponder(rst); });
+    AgregaRama(QStringLiteral("GetDatosTransponder"),
+               [this](ResultadoMySQL& rst) { GetDatosTransponder(rst); });
     AgregaRama(QStringLiteral("HistorialEstados"), [this](ResultadoMySQL& rst) { HistorialEstados(rst); });
     AgregaRama(QStringLiteral("Reparaciones"), [this](ResultadoMySQL& rst) { Reparaciones(rst); });
 }
@@ -54,7 +55,8 @@ void frmVehiculo::EnlazaResumen() {
 void frmVehiculo::ConfiguraLista(QTreeWidget* lista, std::int16_t porcentaje) {
     lista->setColumnCount(0);
     lista->setColumnCount(4);
-    lista->setHeaderLabels({QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")});
+    lista->setHeaderLabels(
+        {QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")});
     const int ancho = lista->width();
     lista->setColumnWidth(c0, 0);
     lista->setColumnWidth(c1, ancho * porcentaje / 100);
@@ -96,7 +98,8 @@ QVariant frmVehiculo::Campo(const QString& campo, const QString& tabla, const QS
 void frmVehiculo::BuscaDatosTransponder() {
     vntDatos = {-1, -1, -1};  // number, decoder, driver
     objDB->SearchDB(QStringLiteral("*"), QStringLiteral("transponders"), QString(),
-                    u"id="_qs + QString::number(IdTransponder), QString(), QStringLiteral("GetDatosTransponder"));
+                    u"id="_qs + QString::number(IdTransponder), QString(),
+                    QStringLiteral("GetDatosTransponder"));
     NumeroTransponder = vntDatos[0].toInt();
     IdDecoder = vntDatos[1].toInt();
     IdPiloto = vntDatos[2].toInt();
@@ -119,24 +122,26 @@ void frmVehiculo::CargaResumen() {
                         u"id="_qs + QString::number(IdPiloto), QString(), QStringLiteral("DatosPiloto"));
     }
     AgregaFila(lstResumen, QStringLiteral("Modelo"),
-               Campo(QStringLiteral("vehiculo"), QStringLiteral("vehiculos"), u"id="_qs + QString::number(IdVehiculo),
-                     QString(), QString()),
+               Campo(QStringLiteral("vehiculo"), QStringLiteral("vehiculos"),
+                     u"id="_qs + QString::number(IdVehiculo), QString(), QString()),
                QString(), false, QString());
     if (NumeroTransponder != -1) {
-        AgregaFila(lstResumen, QStringLiteral("Transponder nº"), NumeroTransponder, QString(), false, QString());
+        AgregaFila(lstResumen, QStringLiteral("Transponder nº"), NumeroTransponder, QString(), false,
+                   QString());
     }
     if (IdDecoder != -1) ResumenEstadisticas();
     ResumenMotor();
 }
 
 void frmVehiculo::DatosPiloto(ResultadoMySQL& rst) {
-    AgregaFila(lstResumen, QStringLiteral("Piloto"), rst.Campo(QStringLiteral("nombre")), QString(), false, QString());
+    AgregaFila(lstResumen, QStringLiteral("Piloto"), rst.Campo(QStringLiteral("nombre")), QString(), false,
+               QString());
     const QVariant socio = rst.Campo(QStringLiteral("socio_id"));
     if (!socio.isValid() || socio.isNull()) return;
     AgregaFila(lstResumen, QStringLiteral("Socio nº"), socio, QString(), false, QString());
     // No row gives 0 and an empty box "": neither is a box.
-    const QVariant box = Campo(QStringLiteral("box"), QStringLiteral("boxes"), u"socio_id="_qs + IdSQL(socio), 0,
-                               QString());
+    const QVariant box =
+        Campo(QStringLiteral("box"), QStringLiteral("boxes"), u"socio_id="_qs + IdSQL(socio), 0, QString());
     if (!box.toString().isEmpty() && box.toInt() != 0) {
         AgregaFila(lstResumen, QStringLiteral("BOX"), box.toInt(), QString(), false, QString());
     }
@@ -144,34 +149,39 @@ void frmVehiculo::DatosPiloto(ResultadoMySQL& rst) {
 
 void frmVehiculo::ResumenEstadisticas() {
     AgregaFila(lstResumen, QStringLiteral("Decoder"),
-               Campo(QStringLiteral("decoder"), QStringLiteral("decoders"), u"id="_qs + QString::number(IdDecoder),
-                     QString(), QString()),
+               Campo(QStringLiteral("decoder"), QStringLiteral("decoders"),
+                     u"id="_qs + QString::number(IdDecoder), QString(), QString()),
                QString(), false, QString());
     const QString numero = QString::number(NumeroKart);
     const qint32 vueltas =
-        (u"0"_qs + objDB
-                       ->GetCampoDB(QStringLiteral("vueltas"),
-                                    u"SELECT SUM(vueltas+1) AS vueltas FROM tandas_pilotos WHERE numero="_qs + numero,
-                                    0, nullptr, 0, QString())
-                       .toString())
+        (u"0"_qs +
+         objDB
+             ->GetCampoDB(QStringLiteral("vueltas"),
+                          u"SELECT SUM(vueltas+1) AS vueltas FROM tandas_pilotos WHERE numero="_qs + numero,
+                          0, nullptr, 0, QString())
+             .toString())
             .toInt();
     AgregaFila(lstResumen, QStringLiteral("Vueltas"), QString::number(vueltas), QString(), false, QString());
 
     bool numerica = false;
-    objDB->GetValorDB(QStringLiteral("cuerda"), nullptr, QString(), QString()).toString().trimmed().toDouble(&numerica);
+    objDB->GetValorDB(QStringLiteral("cuerda"), nullptr, QString(), QString())
+        .toString()
+        .trimmed()
+        .toDouble(&numerica);
     if (numerica) {
-        const double cuerda = objDB->GetValorDB(QStringLiteral("cuerda"), nullptr, 0, 0).toString().trimmed().toDouble();
-        AgregaFila(lstResumen, QStringLiteral("Distancia"), FormatoNumero(vueltas * cuerda / 1000.0, 2) + u"km"_qs,
-                   QString(), false, QString());
+        const double cuerda =
+            objDB->GetValorDB(QStringLiteral("cuerda"), nullptr, 0, 0).toString().trimmed().toDouble();
+        AgregaFila(lstResumen, QStringLiteral("Distancia"),
+                   FormatoNumero(vueltas * cuerda / 1000.0, 2) + u"km"_qs, QString(), false, QString());
     }
 
     const QVariant suma = objDB->GetCampoDB(
         QStringLiteral("segundos"),
-        u"SELECT SUM(media*(vueltas+1)) AS segundos FROM tandas_pilotos WHERE numero="_qs + numero, 0, nullptr, 0,
-        QString());
+        u"SELECT SUM(media*(vueltas+1)) AS segundos FROM tandas_pilotos WHERE numero="_qs + numero, 0,
+        nullptr, 0, QString());
     const double segundos = (u"0"_qs + suma.toString()).toDouble();
-    AgregaFila(lstResumen, QStringLiteral("Tiempo"), FormatoTiempo(SegundosATiempo(segundos), true, false, 0, false),
-               QString(), false, QString());
+    AgregaFila(lstResumen, QStringLiteral("Tiempo"),
+               FormatoTiempo(SegundosATiempo(segundos), true, false, 0, false), QString(), false, QString());
 }
 
 void frmVehiculo::ResumenMotor() {
@@ -179,10 +189,9 @@ void frmVehiculo::ResumenMotor() {
         AgregaFila(lstResumen, QStringLiteral("Motor"), QStringLiteral("???"), QString(), false, QString());
         return;
     }
-    const QString referencia =
-        Campo(QStringLiteral("referencia"), QStringLiteral("motores"), u"id="_qs + QString::number(IdMotor),
-              QString(), QString())
-            .toString();
+    const QString referencia = Campo(QStringLiteral("referencia"), QStringLiteral("motores"),
+                                     u"id="_qs + QString::number(IdMotor), QString(), QString())
+                                   .toString();
     lblRefMotor->setText(referencia);
     AgregaFila(lstResumen, QStringLiteral("Ref. Motor"), referencia, QString(), false, QString());
     AgregaFila(lstResumen, QStringLiteral("Horas motor"), QStringLiteral("??h"), QString(), false, QString());
@@ -193,10 +202,11 @@ void frmVehiculo::ResumenMotor() {
 void frmVehiculo::CargaHistorialEstados() {
     ConfiguraLista(lstEstados, 50);
     // Changes saved within one second keep the order in which they were saved.
-    objDB->SearchDB_SQL(u"SELECT karts_estados.*, estados.estado FROM karts_estados LEFT JOIN estados"
-                        u" ON karts_estados.estado_id=estados.id WHERE karts_estados.kart_id="_qs +
-                            QString::number(IdKart) + u" ORDER BY fechahora DESC, karts_estados.id DESC LIMIT 10"_qs,
-                        QString(), QStringLiteral("HistorialEstados"));
+    objDB->SearchDB_SQL(
+        u"SELECT karts_estados.*, estados.estado FROM karts_estados LEFT JOIN estados"
+        u" ON karts_estados.estado_id=estados.id WHERE karts_estados.kart_id="_qs +
+            QString::number(IdKart) + u" ORDER BY fechahora DESC, karts_estados.id DESC LIMIT 10"_qs,
+        QString(), QStringLiteral("HistorialEstados"));
 }
 
 void frmVehiculo::HistorialEstados(ResultadoMySQL& rst) {
@@ -240,16 +250,21 @@ void frmVehiculo::CargaReparaciones() {
 void frmVehiculo::Reparaciones(ResultadoMySQL& rst) {
     const QDateTime fechahora = rst.Campo(QStringLiteral("fechahora")).toDateTime();
     const QString fecha = LocaleRegional().toString(fechahora.date(), QLocale::ShortFormat);
-    const QString empleado = Campo(QStringLiteral("empleado"), QStringLiteral("empleados"),
-                                   u"id="_qs + IdSQL(rst.Campo(QStringLiteral("empleado_id"))), QString(), QString())
-                                 .toString();
-    const QString averia = Campo(QStringLiteral("averia"), QStringLiteral("averias"),
-                                 u"id="_qs + IdSQL(rst.Campo(QStringLiteral("averia_id"))), QString(), QString())
-                               .toString();
+    const QString empleado =
+        Campo(QStringLiteral("empleado"), QStringLiteral("empleados"),
+              u"id="_qs + IdSQL(rst.Campo(QStringLiteral("empleado_id"))), QString(), QString())
+            .toString();
+    const QString averia =
+        Campo(QStringLiteral("averia"), QStringLiteral("averias"),
+              u"id="_qs + IdSQL(rst.Campo(QStringLiteral("averia_id"))), QString(), QString())
+            .toString();
     const QString tabla = vntDatos.isEmpty() ? QString() : vntDatos[0].toString();
-    QTreeWidget* lista = tabla == u"karts_averias" ? lstRepKart : tabla == u"motores_averias" ? lstRepMotor : nullptr;
+    QTreeWidget* lista = tabla == u"karts_averias"     ? lstRepKart
+                         : tabla == u"motores_averias" ? lstRepMotor
+                                                       : nullptr;
     if (!lista) return;
-    AgregaFila(lista, fecha, u"["_qs + empleado + u"] "_qs + averia, QString(), false, TextoFechaGeneral(fechahora));
+    AgregaFila(lista, fecha, u"["_qs + empleado + u"] "_qs + averia, QString(), false,
+               TextoFechaGeneral(fechahora));
 }
 
 void frmVehiculo::lstRepKart_ItemClick(QTreeWidgetItem* Item) {
@@ -263,7 +278,8 @@ void frmVehiculo::lstRepMotor_ItemClick(QTreeWidgetItem* Item) {
 // The button stands over the left end of the touched row, in the statistics frame.
 void frmVehiculo::ColocaInfo(QTreeWidget* lista, KMarco* marco, QTreeWidgetItem* Item) {
     const QRect fila = lista->visualItemRect(Item);
-    cmdInfo->setGeometry(lista->x() + marco->x(), lista->y() + marco->y() + lista->viewport()->y() + fila.top(),
+    cmdInfo->setGeometry(lista->x() + marco->x(),
+                         lista->y() + marco->y() + lista->viewport()->y() + fila.top(),
                          lista->width() * 5 / 100, fila.height());
     cmdInfo->Tag = Item->data(c0, Qt::UserRole).toString();
     cmdInfo->show();
