@@ -451,7 +451,7 @@ void tst_frmVehiculo::escrituraRechazada() {
     QVERIFY(intacto);
     QVERIFY(abierta);
     QVERIFY(errorVisible);
-    QCOMPARE(error, u"No se ha podido guardar el estado del kart. Inténtelo de nuevo."_qs);
+    QCOMPARE(error, u"No se ha podido guardar. Inténtelo de nuevo."_qs);
     QCOMPARE(elegida, u"Limpieza verde"_qs);
     QCOMPARE(avisosAntes, 0);
     // The retry went through: one history row, not two.

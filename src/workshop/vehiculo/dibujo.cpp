@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "workshop/vehiculo/DibujosPiezas.h"
 #include "workshop/vehiculo/frmVehiculo.h"
 
 namespace {
@@ -38,21 +39,10 @@ KLabel* Rotulo(QWidget* padre, const QString& caption, const QRect& sitio) {
     return l;
 }
 
-// The overlay of a missing part: a red cross over the part's picture.
-QPixmap Tachado(const QSize& tam) {
-    QPixmap p(tam);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0xFF, 0, 0), 6, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(6, 6, tam.width() - 6, tam.height() - 6);
-    g.drawLine(tam.width() - 6, 6, 6, tam.height() - 6);
-    return p;
-}
-
 // A part the kart may lack: its picture, and over it the cross shown while the kart has none.
-void ConTachado(KMarco* marco, const QRect& sitio, KImagen*& imagen, KImagen*& tachado) {
+void ConTachado(KMarco* marco, const QRect& sitio, TipoPieza pieza, KImagen*& imagen, KImagen*& tachado) {
     imagen = Imagen(marco, sitio);
+    imagen->setPixmap(DibujoPieza(pieza, sitio.size()));
     tachado = Imagen(marco, sitio);
     tachado->setPixmap(Tachado(sitio.size()));
     tachado->hide();
@@ -61,10 +51,11 @@ void ConTachado(KMarco* marco, const QRect& sitio, KImagen*& imagen, KImagen*& t
 }  // namespace
 
 // A part of the drawing: its frame (the mark), its picture and its name under the picture.
-void frmVehiculo::Parte(const QRect& sitio, const QString& nombre, int altoRotulo, KMarco*& marco,
-                        KImagen*& imagen, KLabel*& rotulo) {
+void frmVehiculo::Parte(const QRect& sitio, const QString& nombre, TipoPieza pieza, int altoRotulo,
+                        KMarco*& marco, KImagen*& imagen, KLabel*& rotulo) {
     marco = Pieza(fraTaller, sitio);
     imagen = Imagen(marco, QRect(4, 4, sitio.width() - 8, sitio.height() - 8 - altoRotulo));
+    imagen->setPixmap(DibujoPieza(pieza, imagen->size()));
     rotulo = Rotulo(marco, nombre, QRect(2, sitio.height() - 4 - altoRotulo, sitio.width() - 4, altoRotulo));
     rotulo->setWordWrap(true);
 }
@@ -84,21 +75,27 @@ void frmVehiculo::DisenaDibujo() {
     cmdRuedaTDUsada = Rueda(fraTaller, 286, 220);
 
     fraTransponder = Pieza(fraTaller, QRect(82, 24, 94, 64));
-    ConTachado(fraTransponder, QRect(4, 4, 86, 56), imgTransponder, imgSinTransponder);
+    ConTachado(fraTransponder, QRect(4, 4, 86, 56), TipoPieza::Transponder, imgTransponder,
+               imgSinTransponder);
     lblTransponder = Rotulo(fraTransponder, QString(), QRect(17, 36, 60, 18));
 
-    Parte(QRect(184, 24, 94, 64), QStringLiteral("Bomba"), 16, fraBomba, imgBomba, lblBomba);
+    Parte(QRect(184, 24, 94, 64), QStringLiteral("Bomba"), TipoPieza::Bomba, 16, fraBomba, imgBomba,
+          lblBomba);
 
     fraMotor = Pieza(fraTaller, QRect(82, 94, 196, 70));
-    ConTachado(fraMotor, QRect(4, 4, 76, 62), imgMotor, imgSinMotor);
+    ConTachado(fraMotor, QRect(4, 4, 76, 62), TipoPieza::Motor, imgMotor, imgSinMotor);
     lblRefMotor = Rotulo(fraMotor, QString(), QRect(84, 23, 108, 24));
 
-    Parte(QRect(82, 170, 62, 54), QStringLiteral("Aceite motor"), 26, fraAceite, imgAceite, lblAceite);
-    Parte(QRect(149, 170, 62, 54), QStringLiteral("Embrague"), 26, fraEmbrague, imgEmbrague, lblEmbrague);
-    Parte(QRect(216, 170, 62, 54), QStringLiteral("Aceite embrague"), 26, fraAceiteEmbrague,
-          imgAceiteEmbrague, lblAceiteEmbrague);
-    Parte(QRect(82, 230, 94, 40), QStringLiteral("Transmisión"), 16, fraCadena, imgCadena, lblCadena);
-    Parte(QRect(184, 230, 94, 40), QStringLiteral("Freno"), 16, fraFreno, imgFreno, lblFreno);
+    Parte(QRect(82, 170, 62, 54), QStringLiteral("Aceite motor"), TipoPieza::Aceite, 26, fraAceite, imgAceite,
+          lblAceite);
+    Parte(QRect(149, 170, 62, 54), QStringLiteral("Embrague"), TipoPieza::Embrague, 26, fraEmbrague,
+          imgEmbrague, lblEmbrague);
+    Parte(QRect(216, 170, 62, 54), QStringLiteral("Aceite embrague"), TipoPieza::AceiteEmbrague, 26,
+          fraAceiteEmbrague, imgAceiteEmbrague, lblAceiteEmbrague);
+    Parte(QRect(82, 230, 94, 40), QStringLiteral("Transmisión"), TipoPieza::Cadena, 16, fraCadena, imgCadena,
+          lblCadena);
+    Parte(QRect(184, 230, 94, 40), QStringLiteral("Freno"), TipoPieza::Freno, 16, fraFreno, imgFreno,
+          lblFreno);
 }
 
 namespace {

@@ -86,13 +86,13 @@ void frmVehiculo::DisenaEstado() {
     imgNota = new KImagen(this);
     imgNota->setGeometry(8, 330, 46, 46);
     connect(imgNota, &KLabel::Click, this, &frmVehiculo::imgNota_Click);
-    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 316, 46),
+    lblNota = Etiqueta(this, QStringLiteral("Nota del kart..."), QRect(60, 330, 264, 46),
                        frmVehiculo::kBlanco, frmVehiculo::kNegro);
     lblNota->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblNota->setIndent(6);
     connect(lblNota, &KLabel::Click, this, &frmVehiculo::lblNota_Click);
     lblErrorGuardar =
-        Etiqueta(this, QString(), QRect(382, 330, 188, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
+        Etiqueta(this, QString(), QRect(330, 330, 240, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
     QFont fe = lblErrorGuardar->font();
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);

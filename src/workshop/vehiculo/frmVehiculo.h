@@ -23,6 +23,7 @@ class frmTexto;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ResultadoMySQL;
+enum class TipoPieza;
 
 class frmVehiculo : public QDialog {
     Q_OBJECT
@@ -183,8 +184,8 @@ private:
     void Disena();
     void DisenaEstado();
     void DisenaDibujo();
-    void Parte(const QRect& sitio, const QString& nombre, int altoRotulo, KMarco*& marco, KImagen*& imagen,
-               KLabel*& rotulo);
+    void Parte(const QRect& sitio, const QString& nombre, TipoPieza pieza, int altoRotulo, KMarco*& marco,
+               KImagen*& imagen, KLabel*& rotulo);
     void DisenaEstadisticas();
     void EnlazaEstado();
     void EnlazaResumen();
