@@ -195,7 +195,7 @@ void tst_frmVehiculo::muestraLoQueSabeDelKart() {
     frmVehiculo v;
     QStringList opciones;
     QString resumen, elegida, marcas, titulo;
-    bool imagenNota = false;
+    bool imagenNota = false, cerrada = false;
     Abre(v, kart, [&](frmVehiculo& w) {
         for (int i = 0; i < static_cast<int>(w.optEstado.size()); ++i)
             opciones << w.optEstado[i]->text() + (w.imgEstado[i]->isVisibleTo(&w) ? u"+"_qs : QString());
@@ -207,6 +207,8 @@ void tst_frmVehiculo::muestraLoQueSabeDelKart() {
                      .join(u' ');
         titulo = w.fraTaller->title();
         imagenNota = !w.imgNota->pixmap().isNull();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        cerrada = !w.isVisible();
     });
     QCOMPARE(opciones, (QStringList{u"Operativo+"_qs, u"Averiado+"_qs, u"En taller"_qs, u"Limpieza"_qs}));
     QTEST(resumen, "resumen");
@@ -215,6 +217,7 @@ void tst_frmVehiculo::muestraLoQueSabeDelKart() {
     QTEST(marcas, "marcas");
     QTEST(v.IdAviso, "idAviso");
     QVERIFY(imagenNota);
+    QVERIFY(cerrada);
     QCOMPARE(titulo, u"Reparación del Kart nº "_qs + QString::number(kart + 6));
     QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados")), historial);
     QCOMPARE(aviso_.veces, 0);
@@ -236,7 +239,13 @@ void tst_frmVehiculo::distanciaSoloConCuerdaNumerica() {
     QVERIFY(bd_->ejecutar(u"UPDATE valores SET valor='"_qs + cuerda + u"' WHERE campo='cuerda'"_qs));
     frmVehiculo v;
     QStringList filas;
-    Abre(v, 1, [&](frmVehiculo& w) { filas = Filas(w.lstResumen); });
+    bool cerrada = false;
+    Abre(v, 1, [&](frmVehiculo& w) {
+        filas = Filas(w.lstResumen);
+        QTest::mouseClick(w.cmdCancelar, Qt::LeftButton);
+        cerrada = !w.isVisible();
+    });
+    QVERIFY(cerrada);
     QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE valores SET valor='1200' WHERE campo='cuerda'")));
     const QStringList distancia = filas.filter(QStringLiteral("Distancia"));
     QTEST(distancia.join(QString()), "distancia");
