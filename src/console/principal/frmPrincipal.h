@@ -110,6 +110,8 @@ private:
     void FilaPonModoCarreraActivo(ResultadoMySQL& rst);
     void msgPANTALLA_ACTIVA(const tMensaje& m);
     void EnlazaPantallas();
+    // A caption from the database, its letters made smaller when it would not fit the label.
+    static void PonCaptionCabe(KLabel* etiqueta, const QString& caption);
     // One column of the latest session row, written while a session runs.
     void EditaTanda(const QString& strName, const QVariant& valor);
 

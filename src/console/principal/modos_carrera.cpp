@@ -45,7 +45,7 @@ void frmPrincipal::PonModoCarreraActivo(bool blnSiguiente) {
 
 void frmPrincipal::FilaPonModoCarreraActivo(ResultadoMySQL& rst) {
     const std::uint32_t fondo = ColorPorNombre(rst.Campo(QStringLiteral("color")).toString());
-    lblModoCarrera->setText(rst.Campo(QStringLiteral("nombre")).toString());
+    PonCaptionCabe(lblModoCarrera, rst.Campo(QStringLiteral("nombre")).toString());
     lblModoCarrera->SetBackColor(fondo);
     lblModoCarrera->SetForeColor(ColorContraste(fondo));
     lngIdModoCarrera = rst.Campo(QStringLiteral("id")).toInt();

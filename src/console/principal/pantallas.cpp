@@ -1,5 +1,8 @@
 // The screens of the track: the main screen's destination, the pages of its station with the page
 // label that follows the page the screen reports, and the track-layout display.
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "common/db/ResultadoMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
@@ -74,11 +77,29 @@ void frmPrincipal::FilaPonPantallaActiva(ResultadoMySQL& rst) {
         CargaPantallasEnMemoria(
             static_cast<qint32>(NumeroDelante(rst.Campo(QStringLiteral("caja_id")).toString())));
     const std::uint32_t fondo = ColorPorNombre(rst.Campo(QStringLiteral("color")).toString());
-    lblPantalla->setText(rst.Campo(QStringLiteral("nombre")).toString().toUpper());
+    PonCaptionCabe(lblPantalla, rst.Campo(QStringLiteral("nombre")).toString().toUpper());
     lblPantalla->SetBackColor(fondo);
     lblPantalla->SetForeColor(ColorContraste(fondo));
     lblPantalla->Tag = rst.Campo(QStringLiteral("id")).toString();
     lblPantalla->show();
+}
+
+// The letters as laid out at start-up are the largest the label takes; a longer name gets smaller
+// ones rather than being cut.
+void frmPrincipal::PonCaptionCabe(KLabel* etiqueta, const QString& caption) {
+    constexpr int kMargen = 4;
+    constexpr qreal kMinimo = 6.0, kPaso = 0.5;
+    const char* kPuntos = "puntosDiseno";
+    if (!etiqueta->property(kPuntos).isValid()) etiqueta->setProperty(kPuntos, etiqueta->font().pointSizeF());
+    QFont letra = etiqueta->font();
+    qreal puntos = etiqueta->property(kPuntos).toReal();
+    for (; puntos > kMinimo; puntos -= kPaso) {
+        letra.setPointSizeF(puntos);
+        if (QFontMetrics(letra).horizontalAdvance(caption) <= etiqueta->width() - kMargen) break;
+    }
+    letra.setPointSizeF(std::max(puntos, kMinimo));
+    etiqueta->setFont(letra);
+    etiqueta->setText(caption);
 }
 
 void frmPrincipal::cmdTrazado_Click() {

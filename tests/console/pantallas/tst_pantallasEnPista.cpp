@@ -2,6 +2,7 @@
 // label follows the main screen, and a session by laps run in the chosen race mode.
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,8 @@ void tst_pantallasEnPista::laEtiquetaSigueALaPantalla() {
     QTRY_COMPARE(w.lblPantalla->text(), QStringLiteral("TIEMPOS"));
     QCOMPARE(w.lblPantalla->BackColor(), 0x00FF00u);
     QCOMPARE(w.lngPantallas, QVector<qint32>({1, 2, 3}));
+    const qreal lleno = w.lblPantalla->font().pointSizeF();
+    QMap<QString, qreal> puntos;
 
     const QList<QPair<QString, std::uint32_t>> esperadas = {{"CLASIFICACIÓN", 0x00FFFF},
                                                             {"CARRERA", 0x0000FF},
@@ -93,7 +96,12 @@ void tst_pantallasEnPista::laEtiquetaSigueALaPantalla() {
         QTest::mouseClick(w.lblPantalla, Qt::LeftButton);
         QTRY_COMPARE(w.lblPantalla->text(), caption);
         QCOMPARE(w.lblPantalla->BackColor(), fondo);
+        // Never cut off: a long name gets smaller letters, a short one the full size again.
+        QVERIFY(QFontMetrics(w.lblPantalla->font()).horizontalAdvance(caption) < w.lblPantalla->width());
+        puntos[caption] = w.lblPantalla->font().pointSizeF();
     }
+    QVERIFY(puntos["CLASIFICACIÓN"] < lleno);
+    QCOMPARE(puntos["TIEMPOS"], lleno);
     QTest::mouseClick(w.lblPantalla, Qt::LeftButton);
     QTRY_COMPARE(w.lblPantalla->text(), QStringLiteral("CARRERA"));
 
