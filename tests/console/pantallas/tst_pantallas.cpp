@@ -179,7 +179,11 @@ void tst_pantallas::nombreDeLaTanda() {
     w.lngPantallas = {1, 2, 3};
     w.lblPantalla->Tag = activa;
     w.cmdInicioParo->Tag = enMarcha ? QStringLiteral("1") : QStringLiteral("0");
+    // A console presence answer still pending keeps its mark through the edit.
+    w.RedimDatos(1);
+    w.vntDatos[1] = QStringLiteral("1");
     w.lblPantalla_Click();
+    QCOMPARE(w.vntDatos.value(1), QVariant(QStringLiteral("1")));
     QCOMPARE(w.lblPantalla->Tag, nueva);
     QCOMPARE(UltimaTanda(), nombre + QStringLiteral("/NULL"));
     QCOMPARE(pista_.Base().valor(QStringLiteral("SELECT nombre FROM tandas WHERE id=1")),
