@@ -84,21 +84,28 @@ void frmPrincipal::FilaPonPantallaActiva(ResultadoMySQL& rst) {
     lblPantalla->show();
 }
 
-// The letters as laid out at start-up are the largest the label takes; a longer name gets smaller
-// ones rather than being cut.
+// A longer name gets smaller letters rather than being cut; a shorter one gets them back up to the
+// label's full size, which follows any scaling of the window made meanwhile.
 void frmPrincipal::PonCaptionCabe(KLabel* etiqueta, const QString& caption) {
     constexpr int kMargen = 4;
     constexpr qreal kMinimo = 6.0, kPaso = 0.5;
-    const char* kPuntos = "puntosDiseno";
-    if (!etiqueta->property(kPuntos).isValid()) etiqueta->setProperty(kPuntos, etiqueta->font().pointSizeF());
+    const char* kLleno = "puntosLlenos";
+    const char* kPuesto = "puntosPuestos";
     QFont letra = etiqueta->font();
-    qreal puntos = etiqueta->property(kPuntos).toReal();
+    const qreal actual = letra.pointSizeF();
+    qreal lleno = actual;
+    if (etiqueta->property(kLleno).isValid() && etiqueta->property(kPuesto).toReal() > 0)
+        lleno = etiqueta->property(kLleno).toReal() * actual / etiqueta->property(kPuesto).toReal();
+    qreal puntos = lleno;
     for (; puntos > kMinimo; puntos -= kPaso) {
         letra.setPointSizeF(puntos);
         if (QFontMetrics(letra).horizontalAdvance(caption) <= etiqueta->width() - kMargen) break;
     }
-    letra.setPointSizeF(std::max(puntos, kMinimo));
+    puntos = std::max(puntos, kMinimo);
+    letra.setPointSizeF(puntos);
     etiqueta->setFont(letra);
+    etiqueta->setProperty(kLleno, lleno);
+    etiqueta->setProperty(kPuesto, puntos);
     etiqueta->setText(caption);
 }
 

@@ -1,5 +1,6 @@
 // The screens' pages and the race modes of the main window, in-process against the real database
 // and hub: a raw client of the test plays the main screen (and, where needed, the timing program).
+#include <QFontMetrics>
 #include <QTest>
 
 #include "ClientePrueba.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void modosDeCarrera_data();
     void modosDeCarrera();
     void modoDeLaTandaYSinTanda();
+    void nombresLargosCabenTrasEscalar();
     void trazadoBlancoYNegro();
     void modoSegunElProgramaDeTiemposYElHub();
 
@@ -274,6 +276,35 @@ void tst_pantallas::modoDeLaTandaYSinTanda() {
         QStringLiteral("NULL"));
     QVERIFY(c->Sincronizar());
     QCOMPARE(DatosDe(c->Dichas(QStringLiteral("SETMODOCARRERA"))), QStringList({"5", "5", "3"}));
+}
+
+// A long name gets smaller letters; a short one comes back to the full size, also after the window
+// (label and letters) was scaled in between, as the start-up does after picking the first mode.
+void tst_pantallas::nombresLargosCabenTrasEscalar() {
+    PonModos({"1:1:azul:V10", "2:1:verde:T600"});
+    QVERIFY(pista_.Base().ejecutar(
+        QStringLiteral("UPDATE modos_carrera SET nombre='Carrera a 10 vueltas por equipos' WHERE id=1")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    KLabel& l = *w.lblModoCarrera;
+    const qreal lleno = l.font().pointSizeF();
+    const auto cabe = [&l] { return QFontMetrics(l.font()).horizontalAdvance(l.text()) < l.width(); };
+    w.PonModoCarreraActivo(true);
+    QVERIFY(cabe());
+    QVERIFY(l.font().pointSizeF() < lleno);
+    const qreal reducido = l.font().pointSizeF();
+
+    l.resize(l.width() * 2, l.height() * 2);
+    QFont doble = l.font();
+    doble.setPointSizeF(reducido * 2);
+    l.setFont(doble);
+    w.PonModoCarreraActivo(true);
+    QCOMPARE(l.text(), QStringLiteral("Modo 2"));
+    QCOMPARE(l.font().pointSizeF(), lleno * 2);
+    w.PonModoCarreraActivo(true);
+    QVERIFY(cabe());
+    QVERIFY(l.font().pointSizeF() < lleno * 2);
 }
 
 // Black to white sends "1", white to black "0", to the main screen.
