@@ -114,7 +114,8 @@ void tst_pantallasEnPista::laEtiquetaSigueALaPantalla() {
 }
 
 // By laps: the light button counts the laps left down from the leader's results, the session row
-// gets the mode and the page's name, and the end of the laps stops the session.
+// gets the mode and the page's name, the end of the laps stops the session and the passes on the
+// track are used up.
 void tst_pantallasEnPista::tandaPorVueltasEnSuModo() {
     frmPrincipal& w = *consola_->w;
     QCOMPARE(w.lblModoCarrera->text(), QStringLiteral("Por tiempo"));
@@ -128,6 +129,7 @@ void tst_pantallasEnPista::tandaPorVueltasEnSuModo() {
         QDir(qEnvironmentVariable("VASTEL_TEST_RUN")).filePath(QStringLiteral("barra_modos.png"));
     QVERIFY(w.grab(QRect(0, 110, 640, 44)).save(foto));
 
+    QVERIFY(pista_.PonPases({{1, 0}, {0, 0}}));
     w.cmdInicioParo->click();
     QTRY_COMPARE_WITH_TIMEOUT(w.cmdInicioParo->Tag, QStringLiteral("1"), 5000);
     QCOMPARE(w.lngIdTanda, pista_.Base().valor(QStringLiteral("SELECT MAX(id) FROM tandas")).toInt());
@@ -150,6 +152,8 @@ void tst_pantallasEnPista::tandaPorVueltasEnSuModo() {
     QVERIFY2(dos >= 0 && dos < uno && uno < cero, qPrintable(captions.join(u'|')));
     QVERIFY(!tiempos_.EsperarLinea(QStringLiteral("session %1 stopped").arg(w.lngIdTanda)).isEmpty());
     QVERIFY(w.lblModoCarrera->isEnabled());
+    // No laps left at the stop: the pass that went on the track is used up.
+    QCOMPARE(pista_.Pases(), QStringList({"2/1", "0/0"}));
     QVERIFY(pantalla_.Errores().contains(QStringLiteral("count \"0\"")));
 }
 
