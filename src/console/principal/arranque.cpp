@@ -77,6 +77,7 @@ void frmPrincipal::Form_Load() {
 
     lngIdModoCarrera = -1;
     lblModo->setText(QStringLiteral("Taller"));
+    PonModoCarreraActivo(true);
     AjustaPantalla640(this);
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
@@ -116,6 +117,9 @@ void frmPrincipal::CreaObjetos() {
     objCliente->Desconectado = [this] { objCliente_Desconectado(); };
     objCliente->ReConectar = [this](bool& r, QString& h, int& p) { objCliente_ReConectar(r, h, p); };
     objCliente->Mensaje = [this](QString& trama) { objCliente_Mensaje(trama); };
+    objDB->BeforeActionDB = [this](const QString& n, ResultadoMySQL& rst, qint32 a, bool& c) {
+        objDB_BeforeActionDB(n, rst, a, c);
+    };
     objLogin->SincroEjecutar = [this](QString& sql) { objLogin_SincroEjecutar(sql); };
     objLogin->SincroInit = [this](QString& app, QString& version) { objLogin_SincroInit(app, version); };
     objLogin->SincroTabla = [this](QString& tabla) { objLogin_SincroTabla(tabla); };

@@ -215,6 +215,7 @@ void frmPrincipal::EnlazaObjetos() {
     connect(cmdInicioParo, &QPushButton::clicked, this, &frmPrincipal::cmdInicioParo_Click);
     connect(cmdSalida, &QPushButton::clicked, this, &frmPrincipal::cmdSalida_Click);
     connect(cmdVerde, &QPushButton::clicked, this, &frmPrincipal::cmdVerde_Click);
+    EnlazaPantallas();
     connect(chkSemaforo, &KCheck::Click, this, &frmPrincipal::chkSemaforo_Click);
     connect(chkAutomatico, &KCheck::Click, this, &frmPrincipal::chkAutomatico_Click);
     EnlazaTandas();

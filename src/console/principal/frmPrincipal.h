@@ -27,6 +27,7 @@ class QTableWidget;
 class QTcpSocket;
 class QTimer;
 class QLineEdit;
+class ResultadoMySQL;
 struct tMensaje;
 
 class frmPrincipal : public QWidget {
@@ -84,6 +85,38 @@ public:
     // Sends one frame with this console's own origin; nothing (false) while the hub is not connected
     // or once the exit routine has released the client.
     bool Envia(const QString& Nombre, const QString& Destino, qint32 Comando, const QString& Datos = QString());
+
+    // ---- screens and race modes (pantallas.cpp, modos_carrera.cpp) ----
+    void CargaPantallasEnMemoria(qint32 caja);
+    qint32 NumPantallas() const { return static_cast<qint32>(lngPantallas.size()); }
+    void SiguientePantalla();
+    static std::uint32_t ColorPorNombre(const QString& nombre);
+    qint32 SiguienteModoCarrera(qint32 id);
+    void PonModoCarreraActivo(bool blnSiguiente);
+    void ApagaModoCarrera();
+    void SetNombreTanda();
+    void SetModoCarrera();
+    void lblPantalla_Click();
+    void lblModoCarrera_Click();
+    void cmdTrazado_Click();
+    void cmdTrazado_MouseUp();
+    // The main window's row handler: each named search of the window has its branch.
+    void objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32 Action, bool& blnCancel);
+
+private:
+    // The branches of the screens and race modes; false for a name that is not theirs.
+    bool FilaPantallas(const QString& strName, ResultadoMySQL& rst);
+    void FilaPonPantallaActiva(ResultadoMySQL& rst);
+    void FilaPonModoCarreraActivo(ResultadoMySQL& rst);
+    void msgPANTALLA_ACTIVA(const tMensaje& m);
+    void EnlazaPantallas();
+    // A caption from the database, its letters made smaller when it would not fit the label.
+    static void PonCaptionCabe(KLabel* etiqueta, const QString& caption);
+    // One column of the latest session row, written while a session runs.
+    void EditaTanda(const QString& strName, const QVariant& valor);
+
+public:
+    // ---- end of screens and race modes ----
 
     // ---- sesiones y semáforo ----
     void cmdInicioParo_Click();

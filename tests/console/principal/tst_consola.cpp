@@ -168,6 +168,11 @@ void tst_consola::arrancaYEncuentraAlProgramaDeTiempos() {
                  .isEmpty());
     QVERIFY(Hay(proxy_->AConsola(), QStringLiteral("ConectarPalvor"), kConsola, CMD_PRESENCIA,
                 QStringLiteral("1")));
+    // The race mode picked at start-up, read again now that the timing program is there.
+    QVERIFY(!pantalla_
+                 .EsperarLinea(
+                     QStringLiteral("got SETMODOCARRERA from CONTROL.Vastel to * cmd 10 data \"1\""), 4000)
+                 .isEmpty());
     // The answer to ESTADO: the session state is learnt.
     QTRY_VERIFY(Hay(proxy_->AConsola(), QStringLiteral("PARADO"), kConsola, CMD_MENSAJE, QString()));
     const auto linkado = proxy_->DeConsola(QStringLiteral("ConectarPalvor")).size();
