@@ -204,6 +204,23 @@ bool ConexionMySQL::EjecutarSinFilas(const QString& sql, quint64* filas, quint64
     return true;
 }
 
+std::optional<QStringList> ConexionMySQL::ColumnasClave(const QString& tabla) {
+    // An error the caller has not looked at yet stays for it; only this question's own counts here.
+    const unsigned numeroAntes = numeroError_;
+    const QString textoAntes = textoError_;
+    LimpiarError();
+    const std::unique_ptr<ResultadoMySQL> r =
+        Ejecutar(u"SHOW KEYS FROM "_qs + tabla + u" WHERE Key_name='PRIMARY'"_qs);
+    if (!r || numeroError_ != 0) {
+        if (numeroError_ == 0) FijarError(kErrorConexionPerdida, u"MySQL server has gone away"_qs);
+        return std::nullopt;
+    }
+    QStringList columnas;  // the server lists them in key order
+    for (; !r->TrasUltima(); r->MoverSiguiente()) columnas << r->Campo(u"Column_name"_qs).toString();
+    if (numeroAntes != 0) FijarError(numeroAntes, textoAntes);
+    return columnas;
+}
+
 void ConexionMySQL::TomarErrorCliente() {
     const unsigned n = mysql_errno(mysql_);
     if (n == 0) return;

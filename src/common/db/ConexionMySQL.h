@@ -3,6 +3,7 @@
 // every result is read completely when its statement runs, so further statements may run on the
 // same connection while a result is still being walked (nested named actions).
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <chrono>
 #include <memory>
@@ -67,6 +68,9 @@ public:
 private:
     friend class ResultadoMySQL;
     void FijarError(unsigned numero, const QString& texto);
+    // The columns of the table's primary key in key order (empty for a table without one); nothing
+    // with the error set when the server cannot tell.
+    std::optional<QStringList> ColumnasClave(const QString& tabla);
     // Runs a statement the layer built itself (write-backs); false with the error set.
     bool EjecutarSinFilas(const QString& sql, quint64* filas = nullptr, quint64* idInsertado = nullptr);
     void TomarErrorCliente();

@@ -411,6 +411,34 @@ private Q_SLOTS:
         QCOMPARE(despues, antes);
     }
 
+    // A result without its table's whole key cannot tell its row from another with the same
+    // values: neither is written nor deleted.
+    void claveAusente_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("tabla");
+        QTest::newRow("sin la clave") << u"SELECT nombre, n FROM t WHERE id=6"_qs << u"t"_qs;
+        QTest::newRow("con media clave") << u"SELECT a, v FROM doble WHERE b=2"_qs << u"doble"_qs;
+    }
+    void claveAusente() {
+        QFETCH(QString, sql);
+        QFETCH(QString, tabla);
+        QVERIFY(bd->ejecutar(u"INSERT INTO t (nombre, n) VALUES ('a', 1);"
+                             "CREATE TABLE doble (a INT, b INT, v INT, PRIMARY KEY (a, b));"
+                             "INSERT INTO doble VALUES (1, 1, 0), (1, 2, 0)"_qs));
+        const QString filas = u"SELECT CONCAT_WS(',', "_qs + (tabla == u"t" ? u"id, nombre, n"_qs : u"a, b, v"_qs) +
+                              u") FROM "_qs + tabla + u" ORDER BY 1"_qs;
+        const QStringList antes = bd->consultar(filas);
+        auto r = cn->Ejecutar(sql);
+        QCOMPARE(r->NumFilas(), 1);
+        r->FijarCampo(tabla == u"t" ? u"n"_qs : u"v"_qs, 99);
+        QVERIFY(!r->Guardar());
+        QCOMPARE(cn->NumeroError(), kErrorSinTablaBase);
+        cn->LimpiarError();
+        QVERIFY(!r->Borrar());
+        QCOMPARE(cn->NumeroError(), kErrorSinTablaBase);
+        QCOMPARE(bd->consultar(filas), antes);
+    }
+
     void filaDesaparecida() {
         auto r = cn->Ejecutar(u"SELECT * FROM t WHERE id=3"_qs);
         QVERIFY(bd->ejecutar(u"DELETE FROM t WHERE id=3"_qs));

@@ -364,20 +364,24 @@ private Q_SLOTS:
     }
 
     void escrituraRechazada_data() {
+        QTest::addColumn<QString>("columnas");
         QTest::addColumn<QString>("desde");
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<int>("error");
-        QTest::newRow("tabla derivada") << u"(SELECT * FROM karts) d"_qs << QVariant(u"X"_qs) << 3251;
-        QTest::newRow("dato demasiado largo") << u"karts"_qs << QVariant(QString(60, u'x')) << 1406;
+        QTest::newRow("tabla derivada") << u"*"_qs << u"(SELECT * FROM karts) d"_qs << QVariant(u"X"_qs) << 3251;
+        QTest::newRow("sin la clave de la tabla") << u"numero, nombre"_qs << u"karts"_qs << QVariant(u"X"_qs)
+                                                  << 3251;
+        QTest::newRow("dato demasiado largo") << u"*"_qs << u"karts"_qs << QVariant(QString(60, u'x')) << 1406;
     }
     void escrituraRechazada() {
+        QFETCH(QString, columnas);
         QFETCH(QString, desde);
         QFETCH(QVariant, valor);
         QFETCH(int, error);
         db->BeforeActionDB = [&](const QString&, ResultadoMySQL& rst, qint32, bool&) {
             rst.FijarCampo(u"nombre"_qs, valor);
         };
-        QVERIFY(!db->EditDB(u"*"_qs, desde, u"numero=1"_qs, u"E"_qs));
+        QVERIFY(!db->EditDB(columnas, desde, u"numero=1"_qs, u"E"_qs));
         QCOMPARE(oyente.eventos.size(), 3);
         QVERIFY(oyente.eventos[1].startsWith(u"ErrorDetectado %1 "_qs.arg(error)));
         QCOMPARE(oyente.eventos[2], u"After E 2 true"_qs);
