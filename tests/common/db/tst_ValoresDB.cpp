@@ -169,13 +169,23 @@ private Q_SLOTS:
         QVERIFY(tiempos.isEmpty());
     }
 
+    // A connection lost for good (its account is shut out): reads give RetError, a write leaves the
+    // lost connection's error.
     void conexionPerdida() {
         QVERIFY(bd->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('logs', 'L1', 0)"_qs));
-        QVERIFY(bd->ejecutar(u"KILL "_qs +
-                             cn->Ejecutar(u"SELECT CONNECTION_ID() AS i"_qs)->Campo(u"i"_qs).toString()));
+        CuentaPrueba cuenta(*bd);
+        QVERIFY2(cuenta.creada(), qPrintable(bd->error()));
+        auto perdida = std::make_shared<ConexionMySQL>();
+        QVERIFY(cuenta.Abrir(*perdida));
+        db->SetCon(perdida);
+        QCOMPARE(db->GetValorDB(u"logs"_qs, nullptr, u"ERR"_qs), QVariant(u"L1"_qs));
+        QVERIFY(cuenta.Bloquear(true));
+        const QString fallo = MatarSesion(*bd, *perdida);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
         QCOMPARE(db->GetValorDB(u"logs"_qs, nullptr, u"ERR"_qs), QVariant(u"ERR"_qs));
         db->SetValorCaja(u"logs"_qs, u"x"_qs);
-        QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
+        QCOMPARE(perdida->NumeroError(), kErrorConexionPerdida);
+        QCOMPARE(bd->valor(u"SELECT COUNT(*) FROM valores_cajas"_qs), u"0"_qs);
     }
 
     void leerValorDB() {
