@@ -6,9 +6,11 @@
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
 
+// segundosLeer: how long each answer may take (the layer's own wait when 0).
 inline std::shared_ptr<ConexionMySQL> ConexionPrueba(const BaseDatosPrueba& bd,
-                                                     const QString& base = QString()) {
+                                                     const QString& base = QString(), int segundosLeer = 0) {
     auto cn = std::make_shared<ConexionMySQL>();
+    if (segundosLeer > 0) cn->FijarEsperas(5, segundosLeer);
     const ServidorPrueba& s = bd.servidor();
     cn->Abrir(s.servidor(), s.usuario, s.clave, base.isNull() ? bd.nombre() : base);
     return cn;

@@ -171,10 +171,9 @@ private Q_SLOTS:
 
     // A change whose answer never came may have been made: it is reported, never sent again.
     void escrituraPerdidaTrasEnviarNoSeRepite() {
-        ConexionMySQL c;
-        c.FijarEsperas(5, 1);
-        const ServidorPrueba& s = bd->servidor();
-        QVERIFY(c.Abrir(s.servidor(), s.usuario, s.clave, bd->nombre()));
+        const auto cnLenta = ConexionPrueba(*bd, QString(), 1);
+        ConexionMySQL& c = *cnLenta;
+        QVERIFY(c.Abierta());
         auto r = c.Ejecutar(u"UPDATE t SET n=n+1 WHERE id=1 AND SLEEP(2)=0"_qs);
         QVERIFY(r);
         QCOMPARE(c.NumeroError(), kErrorConexionPerdida);
@@ -238,10 +237,9 @@ private Q_SLOTS:
 
     void esperaDeLectura() {
         // A server that does not answer gives up after the read wait instead of freezing the caller.
-        ConexionMySQL c;
-        c.FijarEsperas(5, 1);
-        const ServidorPrueba& s = bd->servidor();
-        QVERIFY(c.Abrir(s.servidor(), s.usuario, s.clave, bd->nombre()));
+        const auto cnLenta = ConexionPrueba(*bd, QString(), 1);
+        ConexionMySQL& c = *cnLenta;
+        QVERIFY(c.Abierta());
         auto r = c.Ejecutar(u"SELECT SLEEP(4) AS s"_qs);
         QVERIFY(r);
         QCOMPARE(r->NumFilas(), 0);

@@ -312,9 +312,9 @@ private Q_SLOTS:
     void conexionPerdida() {
         // A server that takes longer than the read wait, also for the one repetition of a read,
         // counts as a lost connection.
-        cn->FijarEsperas(5, 1);
-        const ServidorPrueba& s = bd->servidor();
-        QVERIFY(cn->Abrir(s.servidor(), s.usuario, s.clave, bd->nombre()));
+        cn = ConexionPrueba(*bd, QString(), 1);
+        QVERIFY(cn->Abierta());
+        db->SetCon(cn);
         oyente.tiempos.clear();
         // The statement that meets the lost connection fails with ErrorConexion; the next one
         // reopens the same connection and works.
