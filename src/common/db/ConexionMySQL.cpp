@@ -204,12 +204,11 @@ bool ConexionMySQL::EjecutarEnSesion(const QString& sql, MYSQL_RES*& res, bool c
     const QByteArray b = A1252(sql);
     const unsigned numeroAntes = numeroError_;
     const QString textoAntes = textoError_;
-    const bool repetible = EsLectura(sql);
     for (int intento = 0;; ++intento) {
         if (!Disponible()) return false;
         if (Enviar(b, res, conFilas)) return true;
         if (!perdida_) return false;
-        if (!repetible) {
+        if (!EsLectura(sql)) {
             Registrar(u"Sentencia no repetida tras perder la conexión: "_qs + sql);
             return false;
         }
