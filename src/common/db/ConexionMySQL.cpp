@@ -121,8 +121,8 @@ MYSQL* ConexionMySQL::Conectar(unsigned& numero, QString& texto) const {
     mysql_options(m.get(), MYSQL_OPT_WRITE_TIMEOUT, &leer);
     // The suite's hosts are network names: "localhost" too means TCP, never a local socket.
     mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &tcp);
-    // The client's own silent reconnect would hide the loss from the statement that met it; the
-    // reopen here comes only on the next statement, after that one has failed.
+    // The client's own silent reconnect would repeat any statement, a change the server may have
+    // made already among them; the reopen here decides what may run again.
     mysql_options(m.get(), MYSQL_OPT_RECONNECT, &sinReconexion);
     mysql_options(m.get(), MYSQL_SET_CHARSET_NAME, "latin1");
 
