@@ -75,11 +75,15 @@ void frmPrincipal::Form_Load() {
     ConfirmaEstacion();
     if (objArchivo) objArchivo->Escribe(QStringLiteral("Form_Load()"));
 
+    PreparaCodBarras();
+    lngUltimoTicket = UltimoTicket();
     lngIdModoCarrera = -1;
     lblModo->setText(QStringLiteral("Taller"));
     AjustaPantalla640(this);
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
+    // The grid's preparation ends with this recount.
+    ActualizaPases(false);
     frmSplash::SetCaption(QStringLiteral("Iniciando..."));
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);
@@ -116,6 +120,9 @@ void frmPrincipal::CreaObjetos() {
     objCliente->Desconectado = [this] { objCliente_Desconectado(); };
     objCliente->ReConectar = [this](bool& r, QString& h, int& p) { objCliente_ReConectar(r, h, p); };
     objCliente->Mensaje = [this](QString& trama) { objCliente_Mensaje(trama); };
+    objDB->BeforeActionDB = [this](const QString& n, ResultadoMySQL& rst, qint32 a, bool& c) {
+        objDB_BeforeActionDB(n, rst, a, c);
+    };
     objLogin->SincroEjecutar = [this](QString& sql) { objLogin_SincroEjecutar(sql); };
     objLogin->SincroInit = [this](QString& app, QString& version) { objLogin_SincroInit(app, version); };
     objLogin->SincroTabla = [this](QString& tabla) { objLogin_SincroTabla(tabla); };
