@@ -246,7 +246,7 @@ void tst_resumen::mensajesDeTandaYVenta() {
     auto recuentos = consola_->Dichas(QStringLiteral("TICKET_BOXES")).size();
     llega(QStringLiteral("PARADO"));
     QCOMPARE(pista_.Dicho(), QStringList{QStringLiteral("Fin de la tanda")});
-    QVERIFY(Paginas().size() >= paginas + 2);
+    QTRY_VERIFY(Paginas().size() >= paginas + 2);
     QCOMPARE(Paginas().last().m.data, QStringLiteral("4"));
     QTRY_COMPARE(consola_->Dichas(QStringLiteral("TICKET_BOXES")).size(), recuentos + 1);
 
