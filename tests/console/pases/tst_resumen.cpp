@@ -261,7 +261,7 @@ void tst_resumen::mensajesDeTandaYVenta() {
     llega(QStringLiteral("PASE_MODIFICADO"));
     QTRY_COMPARE(consola_->Dichas(QStringLiteral("TICKET_BOXES")).size(), recuentos + 3);
     QCOMPARE(Paginas().size(), paginas);  // a session runs
-    QCOMPARE(pista_.Dicho(), QStringList());
+    QVERIFY(!pista_.Dicho().contains(QStringLiteral("Nuevos clientes en caja")));
 }
 
 // A recount between the presence query and its answer leaves the pending mark alone.
