@@ -179,6 +179,7 @@ private:
     QString TurnoActual();
     void AnunciaResultadoPase(qint32 id, const QVariantList& datos);
     void EnlazaPases();
+    bool reenviandoTecla_ = false;
 
 public:
     // ---- fin de pases ----

@@ -229,12 +229,15 @@ bool frmPrincipal::TeclaVentana(QWidget* destino, QKeyEvent* tecla) {
         Form_KeyPress(ascii);
         return true;
     }
-    if (destino == txtCodBarras) return false;
+    // A key the box leaves alone (a bare Shift) goes on to its parents: it is not sent round again.
+    if (destino == txtCodBarras || reenviandoTecla_) return false;
     // Whatever was touched last, a barcode reader's keys land in the pass box.
     FocoCodBarras();
     QKeyEvent copia(tecla->type(), tecla->key(), tecla->modifiers(), tecla->text(), tecla->isAutoRepeat(),
                     static_cast<ushort>(tecla->count()));
+    reenviandoTecla_ = true;
     QCoreApplication::sendEvent(txtCodBarras, &copia);
+    reenviandoTecla_ = false;
     return true;
 }
 
