@@ -245,6 +245,12 @@ void frmPrincipal::EnlazaPases() {
     connect(lblCodBarras, &KLabel::Click, this, [this] { PideTexto(kCampoCodBarras); });
     // The summary selects whole columns: a click makes the column's first row current.
     lstPases->setSelectionMode(QAbstractItemView::NoSelection);
+    // Narrow columns: a small font, and the text cut at the edge rather than replaced by dots.
+    QFont letra = lstPases->font();
+    letra.setPointSize(6);
+    lstPases->setFont(letra);
+    lstPases->setTextElideMode(Qt::ElideNone);
+    lstPases->setWordWrap(false);
     lstPases->horizontalHeader()->setMinimumSectionSize(0);
     lstPases->verticalHeader()->setMinimumSectionSize(0);
     connect(lstPases, &QTableWidget::cellClicked, this, [this](int, int columna) {
