@@ -29,17 +29,21 @@ double Mediana(std::vector<double> t) {
 // mostly waiting, some in the pit, on the track or used.
 const char* kDia =
     "SET SESSION max_recursive_iterations = 100000;"
-    "DELETE FROM vehiculos; DELETE FROM elementos; DELETE FROM tickets; DELETE FROM lineas; DELETE FROM pases;"
+    "DELETE FROM vehiculos; DELETE FROM elementos; DELETE FROM tickets; DELETE FROM lineas; DELETE FROM "
+    "pases;"
     "DELETE FROM pases_turnos;"
-    "INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL "
+    "INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) WITH RECURSIVE s(n) AS (SELECT 1 "
+    "UNION ALL "
     "  SELECT n + 1 FROM s WHERE n < 10) SELECT n, CONCAT('Modelo ', n), CONCAT('M', n), n MOD 16, 1 FROM s;"
     "INSERT INTO elementos (id, vehiculo_id) SELECT id, id FROM vehiculos;"
     "INSERT INTO tickets (id, numero, fecha, hora, anulado) WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL "
     "  SELECT n + 1 FROM s WHERE n < 700) SELECT n, n, CURDATE(), "
     "  TIME(GREATEST(NOW() - INTERVAL (700 - n) MINUTE, CURDATE())), n MOD 50 = 0 FROM s;"
     "INSERT INTO lineas (id, ticket_id, elemento_id) SELECT id, id, 1 + id MOD 10 FROM tickets;"
-    "INSERT INTO pases (id, estado, usado, linea_id, vehiculo_id, turno) WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL "
-    "  SELECT n + 1 FROM s WHERE n < 2000) SELECT n, CASE WHEN n MOD 5 = 0 THEN 1 WHEN n MOD 7 = 0 THEN 2 ELSE 0 END,"
+    "INSERT INTO pases (id, estado, usado, linea_id, vehiculo_id, turno) WITH RECURSIVE s(n) AS (SELECT 1 "
+    "UNION ALL "
+    "  SELECT n + 1 FROM s WHERE n < 2000) SELECT n, CASE WHEN n MOD 5 = 0 THEN 1 WHEN n MOD 7 = 0 THEN 2 "
+    "ELSE 0 END,"
     "  n MOD 11 = 0, 1 + n MOD 700, 1 + (1 + n MOD 700) MOD 10,"
     "  IF(n MOD 13 = 0, NULL, CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), LPAD(1 + n DIV 200, 2, '0'))) FROM s;"
     "INSERT INTO pases_turnos (turno, bloqueo, pantalla_id) SELECT DISTINCT turno, 0, 1 FROM pases "
@@ -85,7 +89,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     PistaPases pista;
     if (!pista.IniciarPases(true) || !pista.Base().ejecutar(QString::fromLatin1(kDia))) {
-        std::fprintf(stderr, "setup failed: %s %s\n", qPrintable(pista.Error()), qPrintable(pista.Base().error()));
+        std::fprintf(stderr, "setup failed: %s %s\n", qPrintable(pista.Error()),
+                     qPrintable(pista.Base().error()));
         return 1;
     }
     for (const char* nombre : {"pase_error", "ticket_anulado", "pase_usado", "pase_ok", "pase_en_boxes",
@@ -113,9 +118,9 @@ int main(int argc, char* argv[]) {
         for (const QString& sql : lista) plana.EjecutarSQL(sql);
         return Ms(reloj);
     };
-    const QStringList esperando = pista.Base().consultar(
-        QStringLiteral("SELECT p.id FROM pases p JOIN lineas l ON l.id = p.linea_id JOIN tickets t ON "
-                       "t.id = l.ticket_id WHERE p.estado = 0 AND p.usado = 0 AND t.anulado = 0 ORDER BY p.id"));
+    const QStringList esperando = pista.Base().consultar(QStringLiteral(
+        "SELECT p.id FROM pases p JOIN lineas l ON l.id = p.linea_id JOIN tickets t ON "
+        "t.id = l.ticket_id WHERE p.estado = 0 AND p.usado = 0 AND t.anulado = 0 ORDER BY p.id"));
     if (esperando.size() < kVueltas + 1) return 1;
 
     std::vector<double> lectura, lecturaPlana, recuento, recuentoPlano;
@@ -148,20 +153,23 @@ int main(int argc, char* argv[]) {
             std::printf("one scan runs %lld statements, one recount %lld; the slowest of the recount:\n",
                         static_cast<long long>(deLectura.size()), static_cast<long long>(sentencias.size()));
             for (const QString& sql : sentencias)
-                if (const double ms = repetir({sql}); ms > 1.0) std::printf("  %6.2f ms  %s\n", ms, qPrintable(sql.left(110)));
+                if (const double ms = repetir({sql}); ms > 1.0)
+                    std::printf("  %6.2f ms  %s\n", ms, qPrintable(sql.left(110)));
         }
     }
-    std::printf("scans: %d, without TICKET_BOXES: %d, CPU steal meanwhile: %llu ticks\n", kVueltas, sinRespuesta,
-                static_cast<unsigned long long>(Robado() - robadoAntes));
-    std::printf("%-46s %8.2f ms   baseline %8.2f ms   ratio %.2f\n", "Enter -> TICKET_BOXES at another client",
-                Mediana(lectura), Mediana(lecturaPlana), Mediana(lectura) / Mediana(lecturaPlana));
+    std::printf("scans: %d, without TICKET_BOXES: %d, CPU steal meanwhile: %llu ticks\n", kVueltas,
+                sinRespuesta, static_cast<unsigned long long>(Robado() - robadoAntes));
+    std::printf("%-46s %8.2f ms   baseline %8.2f ms   ratio %.2f\n",
+                "Enter -> TICKET_BOXES at another client", Mediana(lectura), Mediana(lecturaPlana),
+                Mediana(lectura) / Mediana(lecturaPlana));
     std::printf("%-46s %8.2f ms   baseline %8.2f ms   ratio %.2f\n", "recount alone (ActualizaPases)",
                 Mediana(recuento), Mediana(recuentoPlano), Mediana(recuento) / Mediana(recuentoPlano));
-    std::printf("pass states after the run: %s\n",
-                qPrintable(pista.Base()
-                               .consultar(QStringLiteral("SELECT CONCAT(estado, ':', COUNT(*)) FROM pases WHERE "
-                                                         "usado = 0 GROUP BY estado"))
-                               .join(u' ')));
+    std::printf(
+        "pass states after the run: %s\n",
+        qPrintable(pista.Base()
+                       .consultar(QStringLiteral("SELECT CONCAT(estado, ':', COUNT(*)) FROM pases WHERE "
+                                                 "usado = 0 GROUP BY estado"))
+                       .join(u' ')));
     pista.PararPases();
     return 0;
 }

@@ -45,12 +45,15 @@ private:
 void tst_RolCaja::initTestCase() {
     bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("caja"));
     QVERIFY2(bd_->crear() && bd_->cargar(QStringLiteral("data/track.sql")), qPrintable(bd_->error()));
-    QVERIFY(bd_->ejecutar(QStringLiteral(
-        "INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) VALUES (1, 'Kart 270', '270', 9, 1), "
-        "  (2, 'Kart 390', '390', 12, 1), (3, 'Kart oculto', 'OCULTO', 1, 0), (6, 'Kart sin venta', 'SIN', 2, 1); "
-        "INSERT INTO elementos (id, vehiculo_id) VALUES (1, 1), (2, 2), (3, NULL), (4, 3); "
-        "INSERT INTO pantallas (id, caja_id, nombre) VALUES (7, 1, 'Otra'), (4, 2, 'Próxima'), (5, 2, 'Tiempos'); "
-        "INSERT INTO valores (campo, valor, caja) VALUES ('pantalla_principal', '2', 0)")));
+    QVERIFY(bd_->ejecutar(
+        QStringLiteral("INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) VALUES (1, 'Kart "
+                       "270', '270', 9, 1), "
+                       "  (2, 'Kart 390', '390', 12, 1), (3, 'Kart oculto', 'OCULTO', 1, 0), (6, 'Kart sin "
+                       "venta', 'SIN', 2, 1); "
+                       "INSERT INTO elementos (id, vehiculo_id) VALUES (1, 1), (2, 2), (3, NULL), (4, 3); "
+                       "INSERT INTO pantallas (id, caja_id, nombre) VALUES (7, 1, 'Otra'), (4, 2, "
+                       "'Próxima'), (5, 2, 'Tiempos'); "
+                       "INSERT INTO valores (campo, valor, caja) VALUES ('pantalla_principal', '2', 0)")));
     QVERIFY(hub_.Iniciar());
     clave_ = carpeta_.filePath(QStringLiteral("clave"));
     QFile f(clave_);
@@ -80,18 +83,21 @@ void tst_RolCaja::ventaUnaVez() {
     QVERIFY(consola.Conectar(hub_.Puerto(), QStringLiteral("CONTROL.Vastel")));
     int codigo = -1;
     const QStringList codigos =
-        Caja({QStringLiteral("--vender"), QStringLiteral("390"), QStringLiteral("--pases"), QStringLiteral("3"),
-              QStringLiteral("--turno"), QStringLiteral("4")},
+        Caja({QStringLiteral("--vender"), QStringLiteral("390"), QStringLiteral("--pases"),
+              QStringLiteral("3"), QStringLiteral("--turno"), QStringLiteral("4")},
              codigo);
     QCOMPARE(codigo, 0);
     QCOMPARE(codigos.size(), 3);
     const QStringList ids = bd_->consultar(QStringLiteral("SELECT id FROM pases ORDER BY id"));
-    for (int i = 0; i < 3; ++i) QCOMPARE(codigos[i], QStringLiteral("P%1").arg(ids[i].toInt(), 8, 10, QChar(u'0')));
-    QCOMPARE(bd_->consultar(QStringLiteral("SELECT CONCAT_WS('/', p.estado, p.usado, p.vehiculo_id, p.turno, "
-                                           "l.elemento_id, t.numero, t.fecha = CURDATE(), t.anulado) FROM pases p "
-                                           "JOIN lineas l ON l.id = p.linea_id JOIN tickets t ON t.id = l.ticket_id")),
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(codigos[i], QStringLiteral("P%1").arg(ids[i].toInt(), 8, 10, QChar(u'0')));
+    QCOMPARE(bd_->consultar(
+                 QStringLiteral("SELECT CONCAT_WS('/', p.estado, p.usado, p.vehiculo_id, p.turno, "
+                                "l.elemento_id, t.numero, t.fecha = CURDATE(), t.anulado) FROM pases p "
+                                "JOIN lineas l ON l.id = p.linea_id JOIN tickets t ON t.id = l.ticket_id")),
              QStringList(3, QStringLiteral("0/0/2/%1/2/1/1/0").arg(Hoy() + QStringLiteral("04"))));
-    QCOMPARE(bd_->consultar(QStringLiteral("SELECT CONCAT_WS('/', turno, bloqueo, pantalla_id) FROM pases_turnos")),
+    QCOMPARE(bd_->consultar(
+                 QStringLiteral("SELECT CONCAT_WS('/', turno, bloqueo, pantalla_id) FROM pases_turnos")),
              QStringList{Hoy() + QStringLiteral("04/0/4")});
     QVERIFY(Llega(consola, QStringLiteral("TICKET")));
 
@@ -100,7 +106,8 @@ void tst_RolCaja::ventaUnaVez() {
     QCOMPARE(codigo, 1);
     Caja({QStringLiteral("--vender"), QStringLiteral("x' OR '1'='1")}, codigo);
     QCOMPARE(codigo, 1);
-    Caja({QStringLiteral("--vender"), QStringLiteral("1"), QStringLiteral("--turno"), QStringLiteral("1e2")}, codigo);
+    Caja({QStringLiteral("--vender"), QStringLiteral("1"), QStringLiteral("--turno"), QStringLiteral("1e2")},
+         codigo);
     QCOMPARE(codigo, 1);
     QCOMPARE(bd_->valor(QStringLiteral("SELECT COUNT(*) FROM tickets")), QStringLiteral("1"));
 }
@@ -111,10 +118,11 @@ void tst_RolCaja::anularYMover() {
     int codigo = -1;
     const QStringList codigos = Caja({QStringLiteral("--vender"), QStringLiteral("1")}, codigo);
     QCOMPARE(codigos.size(), 1);
-    const QString pase = codigos[0].mid(1).toInt() > 0 ? QString::number(codigos[0].mid(1).toInt()) : QString();
-    const QString ticket =
-        bd_->valor(QStringLiteral("SELECT l.ticket_id FROM pases p JOIN lineas l ON l.id = p.linea_id WHERE p.id=") +
-                   pase);
+    const QString pase =
+        codigos[0].mid(1).toInt() > 0 ? QString::number(codigos[0].mid(1).toInt()) : QString();
+    const QString ticket = bd_->valor(
+        QStringLiteral("SELECT l.ticket_id FROM pases p JOIN lineas l ON l.id = p.linea_id WHERE p.id=") +
+        pase);
     consola.Tomar();
     Caja({QStringLiteral("--mover"), pase, QStringLiteral("--estado"), QStringLiteral("1")}, codigo);
     QCOMPARE(codigo, 0);
@@ -122,9 +130,11 @@ void tst_RolCaja::anularYMover() {
     QVERIFY(Llega(consola, QStringLiteral("PASE_MODIFICADO")));
     Caja({QStringLiteral("--anular"), ticket}, codigo);
     QCOMPARE(codigo, 0);
-    QCOMPARE(bd_->valor(QStringLiteral("SELECT anulado FROM tickets WHERE id=") + ticket), QStringLiteral("1"));
+    QCOMPARE(bd_->valor(QStringLiteral("SELECT anulado FROM tickets WHERE id=") + ticket),
+             QStringLiteral("1"));
     QVERIFY(Llega(consola, QStringLiteral("PASE_MODIFICADO")));
-    Caja({QStringLiteral("--mover"), QStringLiteral("999999"), QStringLiteral("--estado"), QStringLiteral("1")},
+    Caja({QStringLiteral("--mover"), QStringLiteral("999999"), QStringLiteral("--estado"),
+          QStringLiteral("1")},
          codigo);
     QCOMPARE(codigo, 1);
 }
@@ -132,24 +142,26 @@ void tst_RolCaja::anularYMover() {
 // Started on a day without turns, it writes today's turns with passes waiting, in the pit, on the
 // track and used, a cancelled ticket and a blocked turn; then it sells on its own.
 void tst_RolCaja::diaDeHoyYVentasPeriodicas() {
-    QVERIFY(bd_->ejecutar(QStringLiteral("DELETE FROM pases; DELETE FROM pases_turnos; DELETE FROM tickets")));
+    QVERIFY(
+        bd_->ejecutar(QStringLiteral("DELETE FROM pases; DELETE FROM pases_turnos; DELETE FROM tickets")));
     ClientePrueba consola;
     QVERIFY(consola.Conectar(hub_.Puerto(), QStringLiteral("CONTROL.Vastel")));
     ProcesoPrueba caja;
     const ServidorPrueba& s = bd_->servidor();
-    QVERIFY(caja.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
-                         {QStringLiteral("caja"), QStringLiteral("--hub"),
-                          QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()), QStringLiteral("--db"),
-                          QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
-                          QStringLiteral("--db-password-file"), clave_, QStringLiteral("--cada"), QStringLiteral("1")}));
+    QVERIFY(caja.Iniciar(
+        ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+        {QStringLiteral("caja"), QStringLiteral("--hub"), QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()),
+         QStringLiteral("--db"), QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
+         QStringLiteral("--db-password-file"), clave_, QStringLiteral("--cada"), QStringLiteral("1")}));
     QVERIFY(!caja.EsperarLinea(QStringLiteral("today's turns written")).isEmpty());
     const QString hoy = Hoy();
-    QCOMPARE(bd_->consultar(QStringLiteral("SELECT DISTINCT CONCAT_WS('/', RIGHT(p.turno, 2), p.estado, p.usado, "
-                                           "t.anulado, pt.bloqueo) AS x FROM pases p JOIN lineas l ON "
-                                           "l.id = p.linea_id JOIN tickets t ON t.id = l.ticket_id LEFT JOIN "
-                                           "pases_turnos pt ON pt.turno = p.turno ORDER BY x")),
-             (QStringList{"0/0/0", "01/0/0/0/0", "01/1/0/0/0", "01/2/0/0/0", "01/2/1/0/0", "02/0/0/0/0",
-                          "02/0/0/1/0", "03/0/0/0/1"}));
+    QCOMPARE(
+        bd_->consultar(QStringLiteral("SELECT DISTINCT CONCAT_WS('/', RIGHT(p.turno, 2), p.estado, p.usado, "
+                                      "t.anulado, pt.bloqueo) AS x FROM pases p JOIN lineas l ON "
+                                      "l.id = p.linea_id JOIN tickets t ON t.id = l.ticket_id LEFT JOIN "
+                                      "pases_turnos pt ON pt.turno = p.turno ORDER BY x")),
+        (QStringList{"0/0/0", "01/0/0/0/0", "01/1/0/0/0", "01/2/0/0/0", "01/2/1/0/0", "02/0/0/0/0",
+                     "02/0/0/1/0", "03/0/0/0/1"}));
     QCOMPARE(bd_->valor(QStringLiteral("SELECT COUNT(*) FROM pases_turnos WHERE turno LIKE '%1%'").arg(hoy)),
              QStringLiteral("3"));
     const QString tickets = bd_->valor(QStringLiteral("SELECT COUNT(*) FROM tickets"));

@@ -6,7 +6,8 @@
 #include "common/db/ConexionMySQL.h"
 
 void AgregarOpcionesBase(QCommandLineParser& opciones, const QString& para) {
-    opciones.addOption({kOpcionBase, QStringLiteral("Track database ") + para, QStringLiteral("host:port,user,schema")});
+    opciones.addOption(
+        {kOpcionBase, QStringLiteral("Track database ") + para, QStringLiteral("host:port,user,schema")});
     opciones.addOption({kOpcionClave, QStringLiteral("File whose first line is the database password."),
                         QStringLiteral("file")});
 }

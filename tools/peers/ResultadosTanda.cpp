@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 std::vector<ResultadoKart> Clasificacion(std::vector<ResultadoKart> karts) {
     std::stable_sort(karts.begin(), karts.end(), [](const ResultadoKart& a, const ResultadoKart& b) {
         return a.vueltas != b.vueltas ? a.vueltas > b.vueltas : a.ultimoPasoMs < b.ultimoPasoMs;

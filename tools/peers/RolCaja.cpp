@@ -37,14 +37,16 @@ constexpr int kSinHub = 3;
 
 void AgregarOpciones(QCommandLineParser& opciones) {
     AgregarOpcionesBase(opciones, QStringLiteral("where the sales are written."));
-    opciones.addOption({kVender, QStringLiteral("Sell passes of this vehicle model (id or short name), once."),
+    opciones.addOption({kVender,
+                        QStringLiteral("Sell passes of this vehicle model (id or short name), once."),
                         QStringLiteral("model")});
-    opciones.addOption({kPases, QStringLiteral("Passes (seats) of the sale."), QStringLiteral("n"),
-                        QStringLiteral("1")});
-    opciones.addOption({kTurno, QStringLiteral("Turn of today the passes are for (01 to 99)."),
-                        QStringLiteral("nn")});
+    opciones.addOption(
+        {kPases, QStringLiteral("Passes (seats) of the sale."), QStringLiteral("n"), QStringLiteral("1")});
+    opciones.addOption(
+        {kTurno, QStringLiteral("Turn of today the passes are for (01 to 99)."), QStringLiteral("nn")});
     opciones.addOption({kAnular, QStringLiteral("Cancel this ticket, once."), QStringLiteral("ticket")});
-    opciones.addOption({kMover, QStringLiteral("Move this pass, once (with --estado)."), QStringLiteral("pass")});
+    opciones.addOption(
+        {kMover, QStringLiteral("Move this pass, once (with --estado)."), QStringLiteral("pass")});
     opciones.addOption({kEstado, QStringLiteral("State the pass moves to: 0 waiting, 1 pit, 2 track."),
                         QStringLiteral("state")});
     opciones.addOption({kCada, QStringLiteral("Seconds between two sales when no one-shot form is given."),
@@ -97,8 +99,8 @@ private:
 };
 
 bool RolCaja::Iniciar(const QCommandLineParser& opciones) {
-    hub_ = new ConexionHub(opciones.value(kOpcionHub), opciones.value(kOpcionNombre) + QStringLiteral(".Caja"),
-                           this);
+    hub_ = new ConexionHub(opciones.value(kOpcionHub),
+                           opciones.value(kOpcionNombre) + QStringLiteral(".Caja"), this);
     if (!opciones.isSet(kOpcionBase)) {
         Anotar(QStringLiteral("--db is needed"));
         return false;
@@ -140,7 +142,8 @@ bool RolCaja::UnaVez(const QCommandLineParser& opciones) {
     } else {
         const std::optional<qint64> pase = Entero(opciones.value(kMover), 1, 0xFFFFFFFFLL);
         const std::optional<qint64> estado = Entero(opciones.value(kEstado), 0, 2);
-        if (!pase || !estado) return Anotar(QStringLiteral("--mover wants a pass and --estado 0, 1 or 2")), false;
+        if (!pase || !estado)
+            return Anotar(QStringLiteral("--mover wants a pass and --estado 0, 1 or 2")), false;
         if (!Mover(*pase, static_cast<int>(*estado))) return false;
         AvisarYSalir(QStringLiteral("PASE_MODIFICADO"), kHecho);
     }
@@ -160,7 +163,8 @@ void RolCaja::AvisarYSalir(const QString& palabra, int codigo) {
 
 // By short name first: short names are often numbers ("270").
 std::optional<qint64> RolCaja::Modelo(const QString& texto) {
-    qint64 id = base_.Numero(QStringLiteral("SELECT id AS n FROM vehiculos WHERE nombre_corto=") + TextoSQL(texto));
+    qint64 id =
+        base_.Numero(QStringLiteral("SELECT id AS n FROM vehiculos WHERE nombre_corto=") + TextoSQL(texto));
     if (id < 0 && Entero(texto, 0, 0xFFFFFFFFLL))
         id = base_.Numero(QStringLiteral("SELECT id AS n FROM vehiculos WHERE id=") + texto);
     if (id < 0) return std::nullopt;
@@ -215,13 +219,15 @@ std::optional<Venta> RolCaja::VenderEnTransaccion(qint64 modelo, int pases, cons
 
 // A turn sold for the first time gets its row, with the first page of the main screen's station.
 bool RolCaja::AbrirTurno(const QString& turno) {
-    if (base_.Numero(QStringLiteral("SELECT COUNT(*) AS n FROM pases_turnos WHERE turno=") + TextoSQL(turno)) > 0)
+    if (base_.Numero(QStringLiteral("SELECT COUNT(*) AS n FROM pases_turnos WHERE turno=") +
+                     TextoSQL(turno)) > 0)
         return true;
     const qint64 pagina = base_.Numero(
         QStringLiteral("SELECT MIN(pantallas.id) AS n FROM pantallas JOIN valores ON "
                        "valores.campo='pantalla_principal' AND pantallas.caja_id=valores.valor"));
-    return base_.Ejecutar(QStringLiteral("INSERT INTO pases_turnos (turno, bloqueo, pantalla_id) VALUES (%1, 0, %2)")
-                              .arg(TextoSQL(turno), pagina < 0 ? QStringLiteral("NULL") : QString::number(pagina)));
+    return base_.Ejecutar(
+        QStringLiteral("INSERT INTO pases_turnos (turno, bloqueo, pantalla_id) VALUES (%1, 0, %2)")
+            .arg(TextoSQL(turno), pagina < 0 ? QStringLiteral("NULL") : QString::number(pagina)));
 }
 
 bool RolCaja::Anular(qint64 ticket) {
@@ -235,7 +241,8 @@ bool RolCaja::Anular(qint64 ticket) {
 }
 
 bool RolCaja::Mover(qint64 pase, int estado) {
-    const auto r = base_.Consultar(QStringLiteral("UPDATE pases SET estado=%1 WHERE id=%2").arg(estado).arg(pase));
+    const auto r =
+        base_.Consultar(QStringLiteral("UPDATE pases SET estado=%1 WHERE id=%2").arg(estado).arg(pase));
     if (!r || r->FilasAfectadas() == 0) {
         Anotar(QStringLiteral("no pass %1 %2").arg(pase).arg(base_.Error()));
         return false;
@@ -256,7 +263,8 @@ QList<qint64> RolCaja::ModelosALaVenta() {
     const auto r = base_.Consultar(
         QStringLiteral("SELECT DISTINCT vehiculos.id AS n FROM vehiculos JOIN elementos ON "
                        "elementos.vehiculo_id=vehiculos.id WHERE vehiculos.visible=1 ORDER BY vehiculos.id"));
-    for (; r && !r->TrasUltima(); r->MoverSiguiente()) modelos.append(r->Campo(QStringLiteral("n")).toLongLong());
+    for (; r && !r->TrasUltima(); r->MoverSiguiente())
+        modelos.append(r->Campo(QStringLiteral("n")).toLongLong());
     return modelos;
 }
 
@@ -300,9 +308,9 @@ void RolCaja::VentaAlAzar() {
     QRandomGenerator& azar = *QRandomGenerator::global();
     QString turno;
     if (azar.bounded(2) == 1) {
-        const auto r = base_.Consultar(QStringLiteral("SELECT MAX(turno) AS n FROM pases_turnos WHERE turno LIKE ") +
-                                       TextoSQL(Hoy() + u'%') +
-                                       QStringLiteral(" AND (bloqueo=0 OR bloqueo IS NULL)"));
+        const auto r =
+            base_.Consultar(QStringLiteral("SELECT MAX(turno) AS n FROM pases_turnos WHERE turno LIKE ") +
+                            TextoSQL(Hoy() + u'%') + QStringLiteral(" AND (bloqueo=0 OR bloqueo IS NULL)"));
         if (r && !r->TrasUltima()) turno = r->Campo(QStringLiteral("n")).toString();
     }
     if (Vender(m[static_cast<int>(azar.bounded(m.size()))], 1 + static_cast<int>(azar.bounded(4)), turno))

@@ -153,8 +153,9 @@ public:
     void ActivaPantallaTurno(const QString& strTurno);
     qint32 UltimoTicket();
     bool HayTicketsNuevos();
-    void PonCelda(int Fila, int Columna, const QString& Texto, std::uint32_t ColorTexto, std::uint32_t ColorFondo,
-                  const QString& Fuente, std::int16_t Tamano, bool Negrita, qint32 Alineacion);
+    void PonCelda(int Fila, int Columna, const QString& Texto, std::uint32_t ColorTexto,
+                  std::uint32_t ColorFondo, const QString& Fuente, std::int16_t Tamano, bool Negrita,
+                  qint32 Alineacion);
     void FormatoCelda(std::uint32_t ColorTexto, std::uint32_t ColorFondo, const QString& Fuente,
                       std::int16_t Tamano, bool Negrita, qint32 Alineacion);
     void lstPases_Click();

@@ -1,8 +1,8 @@
 // The pass reader at the pit gate: the pass code, its look-up, what is announced, the move of a
 // waiting pass into the pit; the hidden pass box that keeps the focus; the typed ticket number.
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <memory>
@@ -70,9 +70,9 @@ void frmPrincipal::LeerPase(const QString& codigo) {
     {
         const DatosPrestados prestados(*this, 4);
         for (int i = 1; i <= 4; ++i) vntDatos[i] = kNoLeido;
-        const bool hallado =
-            objDB->SearchDB(QStringLiteral("*"), QStringLiteral("pases"), QString(),
-                            QStringLiteral("id=") + QString::number(*id), QString(), QStringLiteral("LeerPase"));
+        const bool hallado = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("pases"), QString(),
+                                             QStringLiteral("id=") + QString::number(*id), QString(),
+                                             QStringLiteral("LeerPase"));
         // The read's own copy: announcements serve the event queue, and a scan, a hub message or a
         // recount handled meanwhile uses the same scratch array.
         if (hallado) datos = vntDatos;
@@ -130,10 +130,11 @@ void frmPrincipal::Habla(const QString& strNombre) {
     if (ReproduceWav(strNombre, QStringLiteral("audio"))) return;
     QString texto;
     if (objDB)
-        texto = objDB
-                    ->GetCampoDB(QStringLiteral("texto"),
-                                 QStringLiteral("SELECT texto FROM textos_speak WHERE id=") + TextoSQL(strNombre))
-                    .toString();
+        texto =
+            objDB
+                ->GetCampoDB(QStringLiteral("texto"),
+                             QStringLiteral("SELECT texto FROM textos_speak WHERE id=") + TextoSQL(strNombre))
+                .toString();
     Hablar(texto, kIdioma);
 }
 

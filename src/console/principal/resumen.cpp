@@ -66,9 +66,8 @@ void frmPrincipal::ActualizaPases(bool blnNuevos) {
 
 qint32 frmPrincipal::UltimoTicket() {
     if (!objDB) return -1;
-    return Entero32(objDB->GetCampoDBErr(QStringLiteral("id"),
-                                         QStringLiteral("SELECT MAX(id) AS id FROM tickets WHERE 1=1"), 0,
-                                         nullptr, -1));
+    return Entero32(objDB->GetCampoDBErr(
+        QStringLiteral("id"), QStringLiteral("SELECT MAX(id) AS id FROM tickets WHERE 1=1"), 0, nullptr, -1));
 }
 
 bool frmPrincipal::HayTicketsNuevos() {
@@ -92,8 +91,8 @@ QString frmPrincipal::SQLPase(std::int16_t intEstado, std::int16_t intUsado, con
                   HoyComoPatron() + QStringLiteral(" AND pases.estado=") + QString::number(intEstado) +
                   QStringLiteral(" AND pases.usado=") + QString::number(intUsado);
     if (!strTurno.isEmpty())
-        sql += QStringLiteral(" AND pases.turno") + (blnDistinto ? QStringLiteral("<>") : QStringLiteral("=")) +
-               TextoSQL(strTurno);
+        sql += QStringLiteral(" AND pases.turno") +
+               (blnDistinto ? QStringLiteral("<>") : QStringLiteral("=")) + TextoSQL(strTurno);
     return sql + QStringLiteral(" AND ") + kTurnoAbierto + QStringLiteral(" ORDER BY pases.turno LIMIT 1");
 }
 
@@ -116,8 +115,9 @@ void frmPrincipal::RellenaListaPases() {
     if (!objDB) return;
     const qint32 n = Entero32(objDB->GetCampoDB(
         QStringLiteral("n"),
-        QStringLiteral("SELECT COUNT(*) AS n FROM pases LEFT JOIN pases_turnos ON pases.turno=pases_turnos.turno "
-                       "WHERE pases.turno LIKE ") +
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM pases LEFT JOIN pases_turnos ON pases.turno=pases_turnos.turno "
+            "WHERE pases.turno LIKE ") +
             HoyComoPatron() + QStringLiteral(" AND pases.usado=0 AND ") + kTurnoAbierto +
             QStringLiteral(" GROUP BY pases.turno"),
         0, nullptr, 0, 0));
@@ -139,8 +139,8 @@ void frmPrincipal::RellenaListaPases() {
     if (conTurnos) etiquetas.insert(1, QStringLiteral("Resto"));
     for (int f = 0; f < etiquetas.size(); ++f) {
         const bool cabecera = f == 0;
-        PonCelda(f, 0, etiquetas[f], cabecera ? kBlanco : kAzul, cabecera ? kNegro : kBlanco, QString(), -1, true,
-                 kAlineaIzquierda);
+        PonCelda(f, 0, etiquetas[f], cabecera ? kBlanco : kAzul, cabecera ? kNegro : kBlanco, QString(), -1,
+                 true, kAlineaIzquierda);
     }
     lblTanda->setText(QString());
     const auto ultimas = [this](const QString& sql) {
@@ -165,25 +165,30 @@ void frmPrincipal::RellenaListaPases() {
         objDB->GetValorDB(QStringLiteral("minutos_max_en_espera"), nullptr, QString(), QString()));
     const qint64 linea = EnteroOSinLimite(objDB->GetCampoDB(
         QStringLiteral("n"),
-        QStringLiteral("SELECT MIN(lineas.id) AS n FROM lineas LEFT JOIN tickets ON lineas.ticket_id=tickets.id "
-                       "WHERE TIMESTAMPDIFF(MINUTE, CONCAT(tickets.fecha,' ',tickets.hora),NOW())<") +
+        QStringLiteral(
+            "SELECT MIN(lineas.id) AS n FROM lineas LEFT JOIN tickets ON lineas.ticket_id=tickets.id "
+            "WHERE TIMESTAMPDIFF(MINUTE, CONCAT(tickets.fecha,' ',tickets.hora),NOW())<") +
             QString::number(minutos),
         0, nullptr, kSinLimite, kSinLimite));
 
     const QString esperaConTurno =
-        turno == kSinTurno ? QString() : QStringLiteral("pases.turno>") + TextoSQL(turno) + QStringLiteral(" OR ");
+        turno == kSinTurno ? QString()
+                           : QStringLiteral("pases.turno>") + TextoSQL(turno) + QStringLiteral(" OR ");
     const QString sql =
-        QStringLiteral("SELECT vehiculos.nombre_corto AS modelo, vehiculos.color AS color, "
-                       "SUM(pases.estado=0 AND (") +
+        QStringLiteral(
+            "SELECT vehiculos.nombre_corto AS modelo, vehiculos.color AS color, "
+            "SUM(pases.estado=0 AND (") +
         esperaConTurno + QStringLiteral("(pases.turno IS NULL AND pases.linea_id>=") +
         QString::number(linea) +
-        QStringLiteral("))) AS enEspera, SUM(pases.estado=1) AS enBoxes, SUM(pases.estado=2) AS enPista, "
-                       "SUM(pases.turno=") +
+        QStringLiteral(
+            "))) AS enEspera, SUM(pases.estado=1) AS enBoxes, SUM(pases.estado=2) AS enPista, "
+            "SUM(pases.turno=") +
         TextoSQL(turno) +
-        QStringLiteral(" AND pases.estado=0) AS sigTurno FROM pases LEFT JOIN lineas ON pases.linea_id=lineas.id "
-                       "LEFT JOIN tickets ON lineas.ticket_id=tickets.id LEFT JOIN vehiculos ON "
-                       "pases.vehiculo_id=vehiculos.id LEFT JOIN pases_turnos ON pases.turno=pases_turnos.turno "
-                       "WHERE pases.usado=0 AND pases.vehiculo_id IS NOT NULL AND tickets.anulado=0 AND ") +
+        QStringLiteral(
+            " AND pases.estado=0) AS sigTurno FROM pases LEFT JOIN lineas ON pases.linea_id=lineas.id "
+            "LEFT JOIN tickets ON lineas.ticket_id=tickets.id LEFT JOIN vehiculos ON "
+            "pases.vehiculo_id=vehiculos.id LEFT JOIN pases_turnos ON pases.turno=pases_turnos.turno "
+            "WHERE pases.usado=0 AND pases.vehiculo_id IS NOT NULL AND tickets.anulado=0 AND ") +
         kTurnoAbierto + QStringLiteral(" GROUP BY pases.vehiculo_id");
     {
         const DatosPrestados prestados(*this, 1);
@@ -221,8 +226,8 @@ void frmPrincipal::FilaRellenaListaPases(ResultadoMySQL& rst) {
 }
 
 void frmPrincipal::PonCelda(int Fila, int Columna, const QString& Texto, std::uint32_t ColorTexto,
-                            std::uint32_t ColorFondo, const QString& Fuente, std::int16_t Tamano, bool Negrita,
-                            qint32 Alineacion) {
+                            std::uint32_t ColorFondo, const QString& Fuente, std::int16_t Tamano,
+                            bool Negrita, qint32 Alineacion) {
     lstPases->setCurrentCell(Fila, Columna, QItemSelectionModel::NoUpdate);
     FormatoCelda(ColorTexto, ColorFondo, Fuente, Tamano, Negrita, Alineacion);
     if (QTableWidgetItem* celda = lstPases->item(Fila, Columna)) celda->setText(Texto);
@@ -255,9 +260,10 @@ void frmPrincipal::ActivaPantallaTurno(const QString& strTurno) {
     if (cmdInicioParo->Tag != QLatin1String("0") || turno == kSinTurno) return;
     const QString pantalla =
         objDB
-            ->GetCampoDBErr(QStringLiteral("pantalla_id"),
-                            QStringLiteral("SELECT pantalla_id FROM pases_turnos WHERE turno=") + TextoSQL(turno), 0,
-                            nullptr, -1)
+            ->GetCampoDBErr(
+                QStringLiteral("pantalla_id"),
+                QStringLiteral("SELECT pantalla_id FROM pases_turnos WHERE turno=") + TextoSQL(turno), 0,
+                nullptr, -1)
             .toString();
     if (pantalla == kSinTurno || lngPantallas.isEmpty()) return;
     const qint32 id = Entero32(pantalla);
@@ -270,9 +276,10 @@ void frmPrincipal::lstPases_Click() {
     if (!objDB || lstPases->currentColumn() < 0) return;
     const QTableWidgetItem* cabecera = lstPases->item(0, lstPases->currentColumn());
     const QString nombre = cabecera ? cabecera->text() : QString();
-    const qint32 id = Entero32(objDB->GetCampoDB(
-        QStringLiteral("id"), QStringLiteral("SELECT id FROM vehiculos WHERE nombre_corto=") + TextoSQL(nombre), 0,
-        nullptr, -1, -1));
+    const qint32 id = Entero32(
+        objDB->GetCampoDB(QStringLiteral("id"),
+                          QStringLiteral("SELECT id FROM vehiculos WHERE nombre_corto=") + TextoSQL(nombre),
+                          0, nullptr, -1, -1));
     if (id == -1) return;
     SonidoClick();
     QuitaEncima();

@@ -28,7 +28,8 @@ bool PistaPases::IniciarPases(bool silencioso) {
     QStringList argumentos = {QStringLiteral("speech"), QStringLiteral("--port"), QStringLiteral("0"),
                               QStringLiteral("--log"), registro_};
     if (silencioso) argumentos << QStringLiteral("--silent");
-    if (!habla_.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")), argumentos))
+    if (!habla_.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+                        argumentos))
         return false;
     static const QRegularExpression escucha(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     const QString puerto = escucha.match(habla_.EsperarLinea(QStringLiteral("listening"))).captured(1);
@@ -57,10 +58,10 @@ bool PistaPases::ConSonido(const QString& nombre, int ms) {
     const QString ruta = programa_.filePath(nombre + QStringLiteral(".wav"));
     QDir().mkpath(QFileInfo(ruta).path());
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
-                                       QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
-                                       QStringLiteral("16"), ruta, QStringLiteral("synth"),
-                                       QString::number(ms / 1000.0), QStringLiteral("sine"), QStringLiteral("440")});
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+               QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), ruta, QStringLiteral("synth"),
+               QString::number(ms / 1000.0), QStringLiteral("sine"), QStringLiteral("440")});
     return sox.waitForFinished(10000) && sox.exitCode() == 0 && QFile::exists(ruta);
 }
 
@@ -86,9 +87,10 @@ bool PistaPases::PonVenta(const QStringList& pases) {
     for (const QString& p : pases) {
         const QStringList c = p.split(u',');
         const QString turno = c[5].isEmpty() ? QStringLiteral("NULL") : u'\'' + Hoy() + c[5] + u'\'';
-        if (!Base().ejecutar(QStringLiteral("INSERT INTO pases (id, linea_id, vehiculo_id, estado, usado, turno) "
-                                            "VALUES (%1, %2, %3, %4, %5, %6)")
-                                 .arg(c[0], Nulo(c[1]), Nulo(c[2]), c[3], c[4], turno)))
+        if (!Base().ejecutar(
+                QStringLiteral("INSERT INTO pases (id, linea_id, vehiculo_id, estado, usado, turno) "
+                               "VALUES (%1, %2, %3, %4, %5, %6)")
+                    .arg(c[0], Nulo(c[1]), Nulo(c[2]), c[3], c[4], turno)))
             return false;
     }
     return true;

@@ -80,13 +80,17 @@ private:
 
 QStringList tst_aceptacion::ArgumentosBase() const {
     const ServidorPrueba& s = bd_->servidor();
-    return {QStringLiteral("--hub"), QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()), QStringLiteral("--db"),
+    return {QStringLiteral("--hub"),
+            QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()),
+            QStringLiteral("--db"),
             QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
-            QStringLiteral("--db-password-file"), dir_ + QStringLiteral("/clave")};
+            QStringLiteral("--db-password-file"),
+            dir_ + QStringLiteral("/clave")};
 }
 
 bool tst_aceptacion::Peer(ProcesoPrueba& peer, const QStringList& argumentos) {
-    return peer.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")), argumentos) &&
+    return peer.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+                        argumentos) &&
            !peer.EsperarLinea(QStringLiteral("connected to the hub")).isEmpty();
 }
 
@@ -121,8 +125,9 @@ void tst_aceptacion::initTestCase() {
     QVERIFY(Peer(pantalla_, {QStringLiteral("screen"), QStringLiteral("--hub"),
                              QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()), QStringLiteral("--name"),
                              QStringLiteral("CONTROL")}));
-    QVERIFY(Peer(tiempos_, QStringList{QStringLiteral("timing"), QStringLiteral("--name"), QStringLiteral("CRONO")} +
-                               ArgumentosBase()));
+    QVERIFY(Peer(tiempos_,
+                 QStringList{QStringLiteral("timing"), QStringLiteral("--name"), QStringLiteral("CRONO")} +
+                     ArgumentosBase()));
 
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("VASTEL_ORDENADOR"), QStringLiteral("CONTROL"));
@@ -143,7 +148,10 @@ void tst_aceptacion::initTestCase() {
     QVERIFY(!ventana_.isEmpty());
     const QString g = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ventana_});
     const auto valor = [&g](const char* clave) {
-        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(clave))).match(g).captured(1).toInt();
+        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(clave)))
+            .match(g)
+            .captured(1)
+            .toInt();
     };
     geometria_ = QRect(valor("X"), valor("Y"), valor("WIDTH"), valor("HEIGHT"));
     QVERIFY2(geometria_.width() >= 640, qPrintable(g));
@@ -162,8 +170,8 @@ QImage tst_aceptacion::Resumen() {
     const QImage pantalla(archivo);
     // The grid's design rectangle: 442, 32, 194 x 78.
     const double ex = geometria_.width() / 640.0, ey = geometria_.height() / 480.0;
-    return pantalla.copy(QRect(geometria_.x() + int(442 * ex), geometria_.y() + int(32 * ey), int(194 * ex),
-                               int(78 * ey)));
+    return pantalla.copy(
+        QRect(geometria_.x() + int(442 * ex), geometria_.y() + int(32 * ey), int(194 * ex), int(78 * ey)));
 }
 
 void tst_aceptacion::paseLeidoEnLaPuertaDeBoxes() {

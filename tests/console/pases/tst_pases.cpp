@@ -58,9 +58,8 @@ void tst_pases::initTestCase() {
     consola_ = pista_.NuevaConsola();
     QVERIFY(consola_);
     consola_->Parada();
-    consola_->w->objDB->TiempoSQL = [this](const QString& nombre, qint32, qint32, const QString&, const QString&) {
-        lecturas_.append(nombre);
-    };
+    consola_->w->objDB->TiempoSQL = [this](const QString& nombre, qint32, qint32, const QString&,
+                                           const QString&) { lecturas_.append(nombre); };
 }
 
 void tst_pases::cleanupTestCase() {
@@ -82,7 +81,8 @@ void tst_pases::lectura_data() {
     QTest::addColumn<QString>("despues");
     QTest::addColumn<int>("busquedas");
 
-    QTest::newRow("waiting pass moves to the pit") << "P00001234" << QStringList{kModelo} << 1234 << "1/0" << 1;
+    QTest::newRow("waiting pass moves to the pit")
+        << "P00001234" << QStringList{kModelo} << 1234 << "1/0" << 1;
     QTest::newRow("lower-case p") << "p00001234" << QStringList{kModelo} << 1234 << "1/0" << 1;
     QTest::newRow("empty Enter") << "" << QStringList{} << 1234 << "0/0" << 0;
     QTest::newRow("5 characters") << "P1234" << QStringList{kError} << 1234 << "0/0" << 0;
@@ -92,18 +92,22 @@ void tst_pases::lectura_data() {
     QTest::newRow("blank") << "P 0001234" << QStringList{kError} << 1234 << "0/0" << 0;
     QTest::newRow("exponent") << "P00012e03" << QStringList{kError} << 1234 << "0/0" << 0;
     QTest::newRow("hexadecimal") << "P0x0004D2" << QStringList{kError} << 1234 << "0/0" << 0;
-    QTest::newRow("Arabic-Indic digits") << QStringLiteral("P٠٠٠٠١٢٣٤") << QStringList{kError} << 1234 << "0/0" << 0;
+    QTest::newRow("Arabic-Indic digits")
+        << QStringLiteral("P٠٠٠٠١٢٣٤") << QStringList{kError} << 1234 << "0/0" << 0;
     QTest::newRow("unknown pass") << "P00009999" << QStringList{kError} << 1234 << "0/0" << 1;
-    QTest::newRow("cancelled and used") << "P00000011" << QStringList{QStringLiteral("Ticket anulado")} << 11
-                                        << "0/1" << 1;
-    QTest::newRow("used in the pit") << "P00000012" << QStringList{QStringLiteral("Este pase ya se ha utilizado")}
-                                     << 12 << "1/1" << 1;
-    QTest::newRow("no model") << "P00000013" << QStringList{QStringLiteral("Pase correcto")} << 13 << "1/0" << 1;
-    QTest::newRow("in the pit") << "P00000014" << QStringList{kModelo, QStringLiteral("ya está en boxes")} << 14
-                                << "1/0" << 1;
-    QTest::newRow("on the track") << "P00000015" << QStringList{kModelo, QStringLiteral("ya está en pista")} << 15
-                                  << "2/0" << 1;
-    QTest::newRow("no ticket line") << "P00000016" << QStringList{QStringLiteral("Kart negro")} << 16 << "1/0" << 1;
+    QTest::newRow("cancelled and used")
+        << "P00000011" << QStringList{QStringLiteral("Ticket anulado")} << 11 << "0/1" << 1;
+    QTest::newRow("used in the pit") << "P00000012"
+                                     << QStringList{QStringLiteral("Este pase ya se ha utilizado")} << 12
+                                     << "1/1" << 1;
+    QTest::newRow("no model") << "P00000013" << QStringList{QStringLiteral("Pase correcto")} << 13 << "1/0"
+                              << 1;
+    QTest::newRow("in the pit") << "P00000014" << QStringList{kModelo, QStringLiteral("ya está en boxes")}
+                                << 14 << "1/0" << 1;
+    QTest::newRow("on the track") << "P00000015" << QStringList{kModelo, QStringLiteral("ya está en pista")}
+                                  << 15 << "2/0" << 1;
+    QTest::newRow("no ticket line") << "P00000016" << QStringList{QStringLiteral("Kart negro")} << 16 << "1/0"
+                                    << 1;
 }
 
 // Each code typed into the pass box and ended with Enter, as the reader does.
@@ -162,7 +166,8 @@ void tst_pases::numeroTecleado_data() {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("dicho");
     QTest::addColumn<int>("busquedas");
-    QTest::newRow("12 reads P00000012") << "12" << QStringList{QStringLiteral("Este pase ya se ha utilizado")} << 1;
+    QTest::newRow("12 reads P00000012")
+        << "12" << QStringList{QStringLiteral("Este pase ya se ha utilizado")} << 1;
     QTest::newRow("leading zeros") << "000000013" << QStringList{QStringLiteral("Pase correcto")} << 1;
     QTest::newRow("9 digits") << "123456789" << QStringList{kError} << 0;
     QTest::newRow("not a number") << "12.5" << QStringList{kError} << 0;
@@ -199,7 +204,8 @@ void tst_pases::teclasDelLectorTrasCualquierControl() {
     w.PreparaCodBarras();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.txtCodBarras->geometry().bottomRight().x() < 0 && w.txtCodBarras->geometry().bottomRight().y() < 0);
+    QVERIFY(w.txtCodBarras->geometry().bottomRight().x() < 0 &&
+            w.txtCodBarras->geometry().bottomRight().y() < 0);
     QVERIFY(!(w.cmdTrazado->focusPolicy() & Qt::TabFocus));
     int pulsados = 0;
     const auto conexion = connect(w.cmdTrazado, &QPushButton::clicked, this, [&] { ++pulsados; });

@@ -67,11 +67,18 @@ void tst_resumen::init() {
 
 // Turns 01 and 02 open, 03 blocked; turn 01 still has waiting passes, so it is the current one.
 void tst_resumen::ConTurnos() {
-    QVERIFY(pista_.PonTurnos({QStringLiteral("01:0:4"), QStringLiteral("02:NULL:5"), QStringLiteral("03:1:6")}));
+    QVERIFY(
+        pista_.PonTurnos({QStringLiteral("01:0:4"), QStringLiteral("02:NULL:5"), QStringLiteral("03:1:6")}));
     QVERIFY(pista_.PonVenta({
-        QStringLiteral("201,3,3,0,0,01"), QStringLiteral("202,3,3,0,0,01"), QStringLiteral("203,3,3,1,0,01"),
-        QStringLiteral("204,3,3,0,0,02"), QStringLiteral("205,4,8,0,0,02"), QStringLiteral("206,3,3,0,0,03"),
-        QStringLiteral("207,3,3,1,0,03"), QStringLiteral("208,4,8,2,0,01"), QStringLiteral("209,2,3,0,0,02"),
+        QStringLiteral("201,3,3,0,0,01"),
+        QStringLiteral("202,3,3,0,0,01"),
+        QStringLiteral("203,3,3,1,0,01"),
+        QStringLiteral("204,3,3,0,0,02"),
+        QStringLiteral("205,4,8,0,0,02"),
+        QStringLiteral("206,3,3,0,0,03"),
+        QStringLiteral("207,3,3,1,0,03"),
+        QStringLiteral("208,4,8,2,0,01"),
+        QStringLiteral("209,2,3,0,0,02"),
         QStringLiteral("210,3,7,1,0,01"),
     }));
 }
@@ -89,12 +96,17 @@ void tst_resumen::rejilla_data() {
     QTest::newRow("no turns") << QStringList{"101,3,3,0,0,", "102,3,3,0,0,", "103,3,3,1,0,", "104,3,3,2,0,",
                                              "105,1,7,0,0,", "106,2,3,0,0,", "107,3,3,1,1,", "108,4,8,2,0,"}
                               << false
-                              << QStringList{"Estado|BIPLAZA|O'RAPIDO", "Espera|2|", "Boxes|1|", "Pista|1|1", "||"}
+                              << QStringList{"Estado|BIPLAZA|O'RAPIDO", "Espera|2|", "Boxes|1|", "Pista|1|1",
+                                             "||"}
                               << "";
     // The blocked turn 03 is never counted nor listed; cancelled passes of turn 02 neither.
     QTest::newRow("turns") << QStringList{} << true
-                           << QStringList{"Estado|Tanda|BIPLAZA|NEGRO|O'RAPIDO", "Resto|02|1||1", "Espera|01|2||",
-                                          "Boxes|01|1|1|", "Pista|01|||1", "||||"}
+                           << QStringList{"Estado|Tanda|BIPLAZA|NEGRO|O'RAPIDO",
+                                          "Resto|02|1||1",
+                                          "Espera|01|2||",
+                                          "Boxes|01|1|1|",
+                                          "Pista|01|||1",
+                                          "||||"}
                            << "01";
 }
 
@@ -182,16 +194,19 @@ void tst_resumen::nuevosClientesUnaVez() {
         caja.Enviar(QStringLiteral("TICKET"), QStringLiteral("*.Vastel"), CMD_MENSAJE);
         QVERIFY(consola_->Sincronizar());
     };
-    venta(QStringLiteral("INSERT INTO tickets (id, numero, fecha, hora) VALUES (4, 4, CURDATE(), CURTIME()); "
-                         "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES (5, 4, 3)"));
+    venta(
+        QStringLiteral("INSERT INTO tickets (id, numero, fecha, hora) VALUES (4, 4, CURDATE(), CURTIME()); "
+                       "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES (5, 4, 3)"));
     QCOMPARE(pista_.Dicho(), QStringList());
-    venta(QStringLiteral("INSERT INTO tickets (id, numero, fecha, hora) VALUES (5, 5, CURDATE(), CURTIME()); "
-                         "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES (6, 5, 1)"));
+    venta(
+        QStringLiteral("INSERT INTO tickets (id, numero, fecha, hora) VALUES (5, 5, CURDATE(), CURTIME()); "
+                       "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES (6, 5, 1)"));
     QCOMPARE(pista_.Dicho(), QStringList{QStringLiteral("Nuevos clientes en caja")});
     QCOMPARE(w.lngUltimoTicket, 5);
     venta(QString());
     QCOMPARE(pista_.Dicho(), QStringList());
-    QVERIFY(pista_.Base().ejecutar(QStringLiteral("DELETE FROM tickets WHERE id > 3; DELETE FROM lineas WHERE id > 4")));
+    QVERIFY(pista_.Base().ejecutar(
+        QStringLiteral("DELETE FROM tickets WHERE id > 3; DELETE FROM lineas WHERE id > 4")));
 }
 
 // The current turn's page goes to the main screen while no session runs, and becomes the active
