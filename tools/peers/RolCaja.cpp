@@ -32,7 +32,6 @@ const QString kConsolas = QStringLiteral("*.Vastel");
 constexpr int kEsperaHubMs = 5000;
 // Exit codes of the one-shot forms.
 constexpr int kHecho = 0;
-constexpr int kFallo = 1;
 constexpr int kSinHub = 3;
 
 void AgregarOpciones(QCommandLineParser& opciones) {

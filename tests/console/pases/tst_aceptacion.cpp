@@ -7,14 +7,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTest>
 #include <memory>
 
 #include "BaseDatosPrueba.h"
+#include "ConsolaProceso.h"
 #include "ClientePrueba.h"
 #include "ProcesoPrueba.h"
-#include "startup/AlmacenClaves.h"
 
 namespace {
 
@@ -44,12 +43,6 @@ bool Recuento(ClientePrueba& cliente) {
             return Contiene(vistos, QStringLiteral("TICKET_BOXES"), CMD_MENSAJE, QString());
         },
         10000);
-}
-
-void Escribir(const QString& archivo, const QByteArray& texto) {
-    QFile f(archivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto);
 }
 
 }  // namespace
@@ -99,8 +92,8 @@ void tst_aceptacion::initTestCase() {
     dir_ = QDir(qEnvironmentVariable("VASTEL_TEST_RUN")).filePath(QStringLiteral("aceptacion"));
     QDir(dir_).removeRecursively();
     QVERIFY(QDir().mkpath(dir_ + QStringLiteral("/programa/audio/modelos")));
-    Escribir(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n");
-    Escribir(dir_ + QStringLiteral("/apagar.sh"), "#!/bin/sh\n");
+    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n"));
+    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/apagar.sh"), "#!/bin/sh\n"));
 
     QVERIFY(hub_.Iniciar());
     bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("aceptacion"));
@@ -110,17 +103,9 @@ void tst_aceptacion::initTestCase() {
     QVERIFY(bd_->ejecutar(
         QStringLiteral("UPDATE valores SET valor='%1' WHERE campo='puerto_winsock'").arg(hub_.Puerto())));
     QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE valores SET valor='%1/' WHERE campo='logs'").arg(dir_)));
-    Escribir(dir_ + QStringLiteral("/clave"), bd_->servidor().clave.toUtf8() + "\n");
+    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/clave"), bd_->servidor().clave.toUtf8() + "\n"));
 
-    const ServidorPrueba& s = bd_->servidor();
-    QSettings ajustes(QStringLiteral("Vastel"), QStringLiteral("Vastel"));
-    ajustes.beginGroup(QStringLiteral("Brenquil"));
-    ajustes.setValue(QStringLiteral("server"), s.servidor());
-    ajustes.setValue(QStringLiteral("user"), s.usuario);
-    ajustes.setValue(QStringLiteral("database"), bd_->nombre());
-    ajustes.setValue(QStringLiteral("password"), ClaveCifrada(s.clave));
-    ajustes.endGroup();
-    ajustes.sync();
+    QVERIFY(GuardarConexion(*bd_));
 
     QVERIFY(Peer(pantalla_, {QStringLiteral("screen"), QStringLiteral("--hub"),
                              QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()), QStringLiteral("--name"),
