@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "BaseDatosPrueba.h"
-#include "ConsolaProceso.h"
 #include "ClientePrueba.h"
+#include "ConsolaProceso.h"
 #include "ProcesoPrueba.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "BaseDatosPrueba.h"
-#include "ConsolaProceso.h"
 #include "ClientePrueba.h"
+#include "ConsolaProceso.h"
 #include "ProcesoPrueba.h"
 #include "ProxyHub.h"
 
@@ -82,8 +82,9 @@ void tst_consola::initTestCase() {
     QVERIFY(QDir().mkpath(dir_ + QStringLiteral("/programa")) &&
             QDir().mkpath(dir_ + QStringLiteral("/logs")));
     QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n"));
-    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/apagar.sh"),
-                            QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1/apagado.txt'\n").arg(dir_).toUtf8()));
+    QVERIFY(
+        EscribirArchivo(dir_ + QStringLiteral("/apagar.sh"),
+                        QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1/apagado.txt'\n").arg(dir_).toUtf8()));
     QFile::setPermissions(dir_ + QStringLiteral("/apagar.sh"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
