@@ -178,6 +178,9 @@ private:
     void FilaLeerPase(ResultadoMySQL& rst);
     void FilaRellenaListaPases(ResultadoMySQL& rst);
     QString TurnoActual();
+    void EtiquetasResumen(bool conTurnos);
+    void ColumnaTurnos(const QString& turno, bool conTurnos);
+    QString SQLModelos(const QString& turno);
     void AnunciaResultadoPase(qint32 id, const QVariantList& datos);
     void EnlazaPases();
     bool reenviandoTecla_ = false;

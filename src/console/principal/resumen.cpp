@@ -134,6 +134,18 @@ void frmPrincipal::RellenaListaPases() {
     lstPases->setColumnWidth(0, lstPases->width());
     for (int f = 0; f < filas; ++f) lstPases->setRowHeight(f, lstPases->height() / (filas - 1));
 
+    EtiquetasResumen(conTurnos);
+    ColumnaTurnos(turno, conTurnos);
+    const QString sql = SQLModelos(turno);
+    {
+        const DatosPrestados prestados(*this, 1);
+        vntDatos[1] = n;
+        objDB->SearchDB_SQL(sql, QString(), QStringLiteral("RellenaListaPases"), clsDB::kBuscar);
+    }
+    lstPases->setUpdatesEnabled(true);
+}
+
+void frmPrincipal::EtiquetasResumen(bool conTurnos) {
     QStringList etiquetas = {QStringLiteral("Estado"), QStringLiteral("Espera"), QStringLiteral("Boxes"),
                              QStringLiteral("Pista")};
     if (conTurnos) etiquetas.insert(1, QStringLiteral("Resto"));
@@ -142,6 +154,10 @@ void frmPrincipal::RellenaListaPases() {
         PonCelda(f, 0, etiquetas[f], cabecera ? kBlanco : kAzul, cabecera ? kNegro : kBlanco, QString(), -1,
                  true, kAlineaIzquierda);
     }
+}
+
+// The turn column: the next turn called, the current one, those in the pit and on the track.
+void frmPrincipal::ColumnaTurnos(const QString& turno, bool conTurnos) {
     lblTanda->setText(QString());
     const auto ultimas = [this](const QString& sql) {
         return objDB->GetCampoDB(QStringLiteral("turno"), sql).toString().right(2);
@@ -159,7 +175,11 @@ void frmPrincipal::RellenaListaPases() {
     }
     celdaTurno(3, ultimas(SQLPase(1, 0, QString(), false)));
     celdaTurno(4, ultimas(SQLPase(2, 0, QString(), false)));
+}
 
+// Per model: waiting passes of later turns (or without a turn, sold in the last M minutes), of the
+// current turn, in the pit and on the track.
+QString frmPrincipal::SQLModelos(const QString& turno) {
     // Waiting passes without a turn count only when sold in the last M minutes.
     const qint64 minutos = EnteroOSinLimite(
         objDB->GetValorDB(QStringLiteral("minutos_max_en_espera"), nullptr, QString(), QString()));
@@ -174,28 +194,21 @@ void frmPrincipal::RellenaListaPases() {
     const QString esperaConTurno =
         turno == kSinTurno ? QString()
                            : QStringLiteral("pases.turno>") + TextoSQL(turno) + QStringLiteral(" OR ");
-    const QString sql =
-        QStringLiteral(
-            "SELECT vehiculos.nombre_corto AS modelo, vehiculos.color AS color, "
-            "SUM(pases.estado=0 AND (") +
-        esperaConTurno + QStringLiteral("(pases.turno IS NULL AND pases.linea_id>=") +
-        QString::number(linea) +
-        QStringLiteral(
-            "))) AS enEspera, SUM(pases.estado=1) AS enBoxes, SUM(pases.estado=2) AS enPista, "
-            "SUM(pases.turno=") +
-        TextoSQL(turno) +
-        QStringLiteral(
-            " AND pases.estado=0) AS sigTurno FROM pases LEFT JOIN lineas ON pases.linea_id=lineas.id "
-            "LEFT JOIN tickets ON lineas.ticket_id=tickets.id LEFT JOIN vehiculos ON "
-            "pases.vehiculo_id=vehiculos.id LEFT JOIN pases_turnos ON pases.turno=pases_turnos.turno "
-            "WHERE pases.usado=0 AND pases.vehiculo_id IS NOT NULL AND tickets.anulado=0 AND ") +
-        kTurnoAbierto + QStringLiteral(" GROUP BY pases.vehiculo_id");
-    {
-        const DatosPrestados prestados(*this, 1);
-        vntDatos[1] = n;
-        objDB->SearchDB_SQL(sql, QString(), QStringLiteral("RellenaListaPases"), clsDB::kBuscar);
-    }
-    lstPases->setUpdatesEnabled(true);
+    return QStringLiteral(
+               "SELECT vehiculos.nombre_corto AS modelo, vehiculos.color AS color, "
+               "SUM(pases.estado=0 AND (") +
+           esperaConTurno + QStringLiteral("(pases.turno IS NULL AND pases.linea_id>=") +
+           QString::number(linea) +
+           QStringLiteral(
+               "))) AS enEspera, SUM(pases.estado=1) AS enBoxes, SUM(pases.estado=2) AS enPista, "
+               "SUM(pases.turno=") +
+           TextoSQL(turno) +
+           QStringLiteral(
+               " AND pases.estado=0) AS sigTurno FROM pases LEFT JOIN lineas ON pases.linea_id=lineas.id "
+               "LEFT JOIN tickets ON lineas.ticket_id=tickets.id LEFT JOIN vehiculos ON "
+               "pases.vehiculo_id=vehiculos.id LEFT JOIN pases_turnos ON pases.turno=pases_turnos.turno "
+               "WHERE pases.usado=0 AND pases.vehiculo_id IS NOT NULL AND tickets.anulado=0 AND ") +
+           kTurnoAbierto + QStringLiteral(" GROUP BY pases.vehiculo_id");
 }
 
 void frmPrincipal::FilaRellenaListaPases(ResultadoMySQL& rst) {
