@@ -91,6 +91,11 @@ private:
     void VentaAlAzar();
     QList<qint64> ModelosALaVenta();
     void Anotar(const QString& texto) { ::Anotar(hub_->Nombre(), texto); }
+    // Says why the one-shot form cannot run; false, which ends the program.
+    bool Rechazar(const QString& motivo) {
+        Anotar(motivo);
+        return false;
+    }
 
     ConexionHub* hub_ = nullptr;
     BasePeer base_;
@@ -100,10 +105,7 @@ private:
 bool RolCaja::Iniciar(const QCommandLineParser& opciones) {
     hub_ = new ConexionHub(opciones.value(kOpcionHub),
                            opciones.value(kOpcionNombre) + QStringLiteral(".Caja"), this);
-    if (!opciones.isSet(kOpcionBase)) {
-        Anotar(QStringLiteral("--db is needed"));
-        return false;
-    }
+    if (!opciones.isSet(kOpcionBase)) return Rechazar(QStringLiteral("--db is needed"));
     if (!base_.Abrir(opciones.value(kOpcionBase), opciones.value(kOpcionClave))) {
         Anotar(QStringLiteral("cannot open the database: ") + base_.Error());
         return false;
@@ -125,10 +127,10 @@ bool RolCaja::UnaVez(const QCommandLineParser& opciones) {
         QString turno;
         if (opciones.isSet(kTurno)) {
             const std::optional<qint64> n = Entero(opciones.value(kTurno), 1, 99);
-            if (!n) return Anotar(QStringLiteral("bad --turno")), false;
+            if (!n) return Rechazar(QStringLiteral("bad --turno"));
             turno = Hoy() + QStringLiteral("%1").arg(*n, 2, 10, QLatin1Char('0'));
         }
-        if (!modelo || !pases) return Anotar(QStringLiteral("no such model, or bad --pases")), false;
+        if (!modelo || !pases) return Rechazar(QStringLiteral("no such model, or bad --pases"));
         const std::optional<Venta> venta = Vender(*modelo, static_cast<int>(*pases), turno);
         if (!venta) return false;
         for (qint64 p : venta->pases) std::printf("%s\n", qPrintable(Codigo(p)));
@@ -141,8 +143,7 @@ bool RolCaja::UnaVez(const QCommandLineParser& opciones) {
     } else {
         const std::optional<qint64> pase = Entero(opciones.value(kMover), 1, 0xFFFFFFFFLL);
         const std::optional<qint64> estado = Entero(opciones.value(kEstado), 0, 2);
-        if (!pase || !estado)
-            return Anotar(QStringLiteral("--mover wants a pass and --estado 0, 1 or 2")), false;
+        if (!pase || !estado) return Rechazar(QStringLiteral("--mover wants a pass and --estado 0, 1 or 2"));
         if (!Mover(*pase, static_cast<int>(*estado))) return false;
         AvisarYSalir(QStringLiteral("PASE_MODIFICADO"), kHecho);
     }
