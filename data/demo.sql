@@ -411,6 +411,19 @@ FROM (
   UNION ALL SELECT 5046, 21, 3, 0, 0, 0, NULL
 ) AS `p`;
 
+-- Passes at the pit gate -------------------------------------------------------------------------
+
+-- Today's turn 03 is blocked: its passes (ticket 11, five minutes ago) are never called nor
+-- counted until the cash desk opens the turn. The stand-in cash desk sells the next passes.
+INSERT INTO `pases_turnos` (`turno`, `bloqueo`, `pantalla_id`) VALUES
+  (CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), '03'), 1, 4);
+INSERT INTO `tickets` (`id`, `numero`, `fecha`, `hora`, `anulado`)
+SELECT 15, 11, DATE(`m`), TIME(`m`), 0 FROM (SELECT GREATEST(NOW() - INTERVAL 5 MINUTE, CURDATE()) AS `m`) AS `v`;
+INSERT INTO `lineas` (`id`, `ticket_id`, `elemento_id`) VALUES (22, 15, 2);
+INSERT INTO `pases` (`id`, `linea_id`, `vehiculo_id`, `estado`, `usado`, `turno`) VALUES
+  (5047, 22, 2, 0, 0, CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), '03')),
+  (5048, 22, 2, 0, 0, CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), '03'));
+
 DROP TEMPORARY TABLE `numeros`;
 
 -- Kart window ------------------------------------------------------------------------------------

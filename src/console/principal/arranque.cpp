@@ -75,12 +75,16 @@ void frmPrincipal::Form_Load() {
     ConfirmaEstacion();
     if (objArchivo) objArchivo->Escribe(QStringLiteral("Form_Load()"));
 
+    PreparaCodBarras();
+    lngUltimoTicket = UltimoTicket();
     lngIdModoCarrera = -1;
     lblModo->setText(QStringLiteral("Taller"));
     PonModoCarreraActivo(true);
     AjustaPantalla640(this);
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
+    // The grid's preparation ends with this recount.
+    ActualizaPases(false);
     frmSplash::SetCaption(QStringLiteral("Iniciando..."));
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);

@@ -65,7 +65,8 @@ frmPrincipal::frmPrincipal(QWidget* parent) : QWidget(parent) {
     CreaControles();
     CreaTemporizadores();
     EnlazaObjetos();
-    // The window sees every key before its controls (Esc ends the program from anywhere).
+    // The window sees every key before its controls (Esc ends the program from anywhere, the pass
+    // box gets every other key).
     qApp->installEventFilter(this);
 }
 
@@ -219,6 +220,7 @@ void frmPrincipal::EnlazaObjetos() {
     connect(chkSemaforo, &KCheck::Click, this, &frmPrincipal::chkSemaforo_Click);
     connect(chkAutomatico, &KCheck::Click, this, &frmPrincipal::chkAutomatico_Click);
     EnlazaTandas();
+    EnlazaPases();
 }
 
 void frmPrincipal::RedimDatos(int n) {
@@ -229,13 +231,7 @@ void frmPrincipal::RedimDatos(int n) {
 bool frmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress && !blnTerminado_) {
         auto* w = qobject_cast<QWidget*>(objeto);
-        if (w && w->window() == this) {
-            auto* k = static_cast<QKeyEvent*>(evento);
-            if (k->key() == Qt::Key_Escape) {
-                Form_KeyDown(27, static_cast<int>(k->modifiers() >> 25));
-                return true;
-            }
-        }
+        if (w && w->window() == this && TeclaVentana(w, static_cast<QKeyEvent*>(evento))) return true;
     }
     return QWidget::eventFilter(objeto, evento);
 }

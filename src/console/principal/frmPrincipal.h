@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,8 +79,6 @@ public:
     // The main screen's hub destination: its station's computer name and ".Lustrel", or every screen
     // (pantallas.cpp).
     QString DestinoPantalla();
-    // The keyboard focus back on the pass box, when it can take it (pases.cpp).
-    void FocoCodBarras();
     // The text as a 32-bit whole number (blanks around it allowed); nothing for any other text.
     static std::optional<qint32> Entero(const QString& texto);
     // Sends one frame with this console's own origin; nothing (false) while the hub is not connected
@@ -165,6 +164,59 @@ private:
 
 public:
     // ---- fin de sesiones y semáforo ----
+
+    // ---- passes: the reader at the pit gate (pases.cpp) and the pass summary (resumen.cpp) ----
+    void LeerPase(const QString& codigo);
+    void Habla(const QString& strNombre);
+    void AnunciaModelo(qint32 IdVehiculo);
+    void PreparaCodBarras();
+    // The keyboard focus back on the pass box, when it can take it.
+    void FocoCodBarras();
+    void QuitaEncima();
+    void PideTexto(const QString& Nombre);
+    // Enter reads the pass box and is swallowed, and so is Esc.
+    void Form_KeyPress(int& KeyAscii);
+    void objTexto_PrepararDatos(QString& strTitulo, QString& strCaption, QString& strTexto, bool& blnSel,
+                                std::int16_t& MaxLength, QString& Nombre);
+    void objTexto_TextoAceptado(QString& Texto, bool& blnAceptar, bool& blnCerrar, QString& Nombre);
+    void ActualizaPases(bool blnNuevos);
+    void RellenaListaPases();
+    QString SQLPase(std::int16_t intEstado, std::int16_t intUsado, const QString& strTurno, bool blnDistinto);
+    void ActivaPantallaTurno(const QString& strTurno);
+    qint32 UltimoTicket();
+    bool HayTicketsNuevos();
+    void PonCelda(int Fila, int Columna, const QString& Texto, std::uint32_t ColorTexto,
+                  std::uint32_t ColorFondo, const QString& Fuente, std::int16_t Tamano, bool Negrita,
+                  qint32 Alineacion);
+    void FormatoCelda(std::uint32_t ColorTexto, std::uint32_t ColorFondo, const QString& Fuente,
+                      std::int16_t Tamano, bool Negrita, qint32 Alineacion);
+    void lstPases_Click();
+    void objPases_aBoxes(qint32 linea_id);
+    void objPases_enEspera(qint32 linea_id);
+    // Opens the day's pass list of a model, modally; bound where that window is made.
+    std::function<void(qint32 IdModelo)> AbrePasesModelo;
+    // The keyboard while it is open for the pass box.
+    class frmTexto* objTexto = nullptr;
+    // Alignments of PonCelda: left and vertically centred, or centred.
+    static constexpr qint32 kAlineaIzquierda = 1;
+    static constexpr qint32 kAlineaCentro = 4;
+
+private:
+    // Keys of the main window: Esc ends the program, Enter reads the pass box, every other key goes
+    // to the pass box whichever control has the focus. True when the key was used up.
+    bool TeclaVentana(QWidget* destino, class QKeyEvent* tecla);
+    void FilaLeerPase(ResultadoMySQL& rst);
+    void FilaRellenaListaPases(ResultadoMySQL& rst);
+    QString TurnoActual();
+    void EtiquetasResumen(bool conTurnos);
+    void ColumnaTurnos(const QString& turno, bool conTurnos);
+    QString SQLModelos(const QString& turno);
+    void AnunciaResultadoPase(qint32 id, const QVariantList& datos);
+    void EnlazaPases();
+    bool reenviandoTecla_ = false;
+
+public:
+    // ---- fin de pases ----
 
     // ---- controls (design 640 x 480) ----
     // Heading row.
@@ -285,6 +337,8 @@ private:
     void msgPASE(const tMensaje& m);
     void msgPANTALLA(const tMensaje& m);
     void msgVASTEL(const tMensaje& m);
+    void msgTICKET(const tMensaje& m);
+    void msgPASE_MODIFICADO(const tMensaje& m);
     void msgAPAGAR(const tMensaje& m);
     void msgAPAGADO(const tMensaje& m);
     void msgSEMAFORO_VERDE(const tMensaje& m);
