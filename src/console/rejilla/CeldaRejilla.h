@@ -25,8 +25,10 @@ struct CapaTexto {
     bool Opaco = false;
     bool Visible = false;
     QRectF Rect;
-    // How the caption sits in the layer; a caption wider than it goes on to further lines.
+    // How the caption sits in the layer; a caption wider than it goes on to further lines, or, on a
+    // layer of one line, ends in an ellipsis.
     Qt::Alignment Alineacion = Qt::AlignCenter;
+    bool UnaLinea = false;
 };
 
 struct CapaImagen {

@@ -34,7 +34,9 @@ CeldaRejilla CeldaDiseno(double sx, double sy) {
     c.lblEnPista.FontBold = true;
     c.lblEnPista.Rect = en(0, 13, kAncho, 16);
     c.lblPiloto = Texto(QString(), 0xFFFFFF, 0x000000, 8 * fuente, false);
+    // One line at the foot of the cell, clear of the number.
     c.lblPiloto.Alineacion = Qt::AlignHCenter | Qt::AlignBottom;
+    c.lblPiloto.UnaLinea = true;
     c.lblPiloto.Rect = en(0, 10, kAncho, 24);
     c.lblCrono = Texto(QString(), 0x00FFFF, 0x000000, 8 * fuente, true);
     c.lblCrono.Rect = en(0, 13, kAncho, 17);
@@ -42,12 +44,12 @@ CeldaRejilla CeldaDiseno(double sx, double sy) {
     c.lblPrioridad.Rect = en(0, 0, 10, 10);
     c.imgNota.Rect = en(39, 25, 13, 8);
     c.imgKart.Rect = en(10, 10, 31, 20);
-    c.lblSensorPitLine = Texto(QStringLiteral("P"), 0xFFFFFF, 0x0000FF, 6 * fuente, true);
-    c.lblSensorVastel = Texto(QStringLiteral("R"), 0x000000, 0x00FFFF, 6 * fuente, true);
-    c.lblSensorPalvor = Texto(QStringLiteral("C"), 0x000000, 0x00FF00, 6 * fuente, true);
+    c.lblSensorPitLine = Texto(QStringLiteral("P"), 0xFFFFFF, 0x0000FF, 7 * fuente, true);
+    c.lblSensorVastel = Texto(QStringLiteral("R"), 0x000000, 0x00FFFF, 7 * fuente, true);
+    c.lblSensorPalvor = Texto(QStringLiteral("C"), 0x000000, 0x00FF00, 7 * fuente, true);
     for (CapaTexto* s : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
         s->FontBold = true;
-        s->Rect = en(0, 0, 9, 9);
+        s->Rect = en(0, 0, 11, 11);
     }
     c.pbGasolina.Rect = en(2, 2, 4, 30);
     for (CapaForma CeldaRejilla::*f : kFormasKart) c.*f = Forma(false);

@@ -31,7 +31,12 @@ void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
     f.setBold(c.FontBold);
     p.setFont(f);
     p.setPen(QColorDe(c.ForeColor));
-    p.drawText(c.Rect, static_cast<int>(c.Alineacion) | Qt::TextWordWrap, c.Caption);
+    if (c.UnaLinea) {
+        const QString corto = p.fontMetrics().elidedText(c.Caption, Qt::ElideRight, static_cast<int>(c.Rect.width()));
+        p.drawText(c.Rect, static_cast<int>(c.Alineacion), corto);
+    } else {
+        p.drawText(c.Rect, static_cast<int>(c.Alineacion) | Qt::TextWordWrap, c.Caption);
+    }
     p.restore();
 }
 
