@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -17,11 +16,11 @@
 #include <vector>
 
 #include "BaseDatosPrueba.h"
+#include "ConsolaProceso.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
 #include "console/principal/frmPrincipal.h"
 #include "console/rejilla/RejillaKarts.h"
-#include "startup/AlmacenClaves.h"
 
 namespace {
 
@@ -80,9 +79,7 @@ bool Banco::Preparar() {
     dir_ = QDir(qEnvironmentVariable("VASTEL_TEST_RUN")).filePath(QStringLiteral("bench_rejilla"));
     QDir(dir_).removeRecursively();
     QDir().mkpath(dir_ + QStringLiteral("/programa"));
-    QFile ini(dir_ + QStringLiteral("/programa/VASTEL.INI"));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[General]\r\nCaja=2\r\n") < 0) return false;
-    ini.close();
+    if (!EscribirArchivo(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n")) return false;
     bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("bench_rejilla"));
     if (!bd_->crear() || !bd_->cargar(QStringLiteral("data/track.sql")) ||
         !bd_->cargar(QStringLiteral("bench/rejilla/historia.sql"))) {
@@ -97,16 +94,7 @@ bool Banco::Preparar() {
                                       "('puerto_winsock', '1', 0)")
                            .arg(dir_)))
         return false;
-    const ServidorPrueba& s = bd_->servidor();
-    QSettings ajustes(QStringLiteral("Vastel"), QStringLiteral("Vastel"));
-    ajustes.beginGroup(QStringLiteral("Brenquil"));
-    ajustes.setValue(QStringLiteral("server"), s.servidor());
-    ajustes.setValue(QStringLiteral("user"), s.usuario);
-    ajustes.setValue(QStringLiteral("database"), bd_->nombre());
-    ajustes.setValue(QStringLiteral("password"), ClaveCifrada(s.clave));
-    ajustes.endGroup();
-    ajustes.sync();
-    return ajustes.status() == QSettings::NoError;
+    return GuardarConexion(*bd_);
 }
 
 // One start of the console process, until the mark shows in its run log; then it is stopped.

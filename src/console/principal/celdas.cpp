@@ -7,14 +7,12 @@
 #include "common/db/clsDB.h"
 #include "common/util/modGeneral.h"
 #include "console/principal/frmPrincipal.h"
+#include "console/rejilla/ColoresCelda.h"
 #include "console/rejilla/RejillaKarts.h"
 
 namespace {
 
-constexpr ColorBGR kNegro = 0x000000;
-constexpr ColorBGR kBlanco = 0xFFFFFF;
-constexpr ColorBGR kRojo = 0x0000FF;
-constexpr ColorBGR kVerde = 0x00FF00;
+using namespace celda;
 constexpr int kGrisClaro = 7;
 constexpr double kReservaGasolina = 20;
 constexpr qint64 kUltimoKart = 90;

@@ -8,13 +8,12 @@
 #include "common/db/clsDB.h"
 #include "common/util/modGeneral.h"
 #include "console/principal/frmPrincipal.h"
+#include "console/rejilla/ColoresCelda.h"
 #include "console/rejilla/RejillaKarts.h"
 
 namespace {
 
-constexpr ColorBGR kNegro = 0x000000;
-constexpr ColorBGR kVerde = 0x00FF00;
-constexpr ColorBGR kAmarillo = 0x00FFFF;
+using namespace celda;
 constexpr double kTwipsPorPixel = 15;
 constexpr double kDesgasteMedio = 50;
 constexpr double kDesgasteAlto = 80;

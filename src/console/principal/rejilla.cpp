@@ -6,16 +6,14 @@
 #include "common/db/clsDB.h"
 #include "console/principal/celdas_estado.h"
 #include "console/principal/frmPrincipal.h"
+#include "console/rejilla/ColoresCelda.h"
 #include "console/rejilla/DisenoCelda.h"
 #include "console/rejilla/RejillaKarts.h"
 #include "startup/frmSplash.h"
 
 namespace {
 
-constexpr ColorBGR kNegro = 0x000000;
-constexpr ColorBGR kBlanco = 0xFFFFFF;
-constexpr ColorBGR kAmarillo = 0x00FFFF;
-constexpr ColorBGR kGrisPaleta = 0x808080;
+using namespace celda;
 // Room of one legend label at the design size.
 constexpr int kAltoLeyenda = 24;
 constexpr int kHuecoLeyenda = 4;
