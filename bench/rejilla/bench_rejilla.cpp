@@ -40,7 +40,8 @@ QString Leer(const QString& archivo) {
 
 // The statements of a run log up to the mark, in order.
 QStringList Sentencias(const QString& log) {
-    static const QRegularExpression linea(QStringLiteral("^.*? - [\\d.,]+sg -> \\[[^\\]]*\\](?: \\([^)]*\\))? : (.*)$"));
+    static const QRegularExpression linea(
+        QStringLiteral("^.*? - [\\d.,]+sg -> \\[[^\\]]*\\](?: \\([^)]*\\))? : (.*)$"));
     QStringList sql;
     for (const QString& l : log.split(QStringLiteral("\r\n"))) {
         const auto m = linea.match(l);
@@ -87,12 +88,13 @@ bool Banco::Preparar() {
         return false;
     }
     // No lights controller and no hub: nothing but the database takes time.
-    if (!bd_->ejecutar(QStringLiteral("DELETE FROM valores WHERE campo IN ('logs','estados','puerto_winsock',"
-                                      "'servidor_winsock') OR campo LIKE 'semaforo%'; "
-                                      "INSERT INTO valores (campo, valor, caja) VALUES ('logs', '%1/logs', 0), "
-                                      "('estados', '%1', 0), ('servidor_winsock', '127.0.0.1', 0), "
-                                      "('puerto_winsock', '1', 0)")
-                           .arg(dir_)))
+    if (!bd_->ejecutar(
+            QStringLiteral("DELETE FROM valores WHERE campo IN ('logs','estados','puerto_winsock',"
+                           "'servidor_winsock') OR campo LIKE 'semaforo%'; "
+                           "INSERT INTO valores (campo, valor, caja) VALUES ('logs', '%1/logs', 0), "
+                           "('estados', '%1', 0), ('servidor_winsock', '127.0.0.1', 0), "
+                           "('puerto_winsock', '1', 0)")
+                .arg(dir_)))
         return false;
     return GuardarConexion(*bd_);
 }
@@ -159,7 +161,9 @@ void Preparacion(const BaseDatosPrueba& bd) {
         w.CreaObjetos();
         w.objDB->SetCon(cnPrincipal, QString());
         QStringList sql;
-        w.objDB->TiempoSQL = [&sql](const QString&, qint32, qint32, const QString& q, const QString&) { sql << q; };
+        w.objDB->TiempoSQL = [&sql](const QString&, qint32, qint32, const QString& q, const QString&) {
+            sql << q;
+        };
         QElapsedTimer reloj;
         reloj.start();
         w.CreaBotones();
@@ -169,8 +173,11 @@ void Preparacion(const BaseDatosPrueba& bd) {
         solas.push_back(Replica(bd, sql));
     }
     cnPrincipal.reset();
-    std::printf("grid creation and preparation in-process: %.0f ms   its %lld statements alone %.0f ms   ratio %.2f\n",
-                Mediana(grid), static_cast<long long>(n), Mediana(solas), Mediana(grid) / std::max(Mediana(solas), 1e-9));
+    std::printf(
+        "grid creation and preparation in-process: %.0f ms   its %lld statements alone %.0f ms   ratio "
+        "%.2f\n",
+        Mediana(grid), static_cast<long long>(n), Mediana(solas),
+        Mediana(grid) / std::max(Mediana(solas), 1e-9));
 }
 
 // The tick over 1,000 cells with every wear part marked, against a plain loop over the same marks.
@@ -199,8 +206,9 @@ void Tic() {
         base.push_back(static_cast<double>(reloj.nsecsElapsed()) / 1e3 / kTics);
         QCoreApplication::processEvents();
     }
-    std::printf("one-second tick, 1,000 cells, 5,000 marked parts: %.1f us   plain loop %.1f us   ratio %.2f\n",
-                Mediana(tic), Mediana(base), Mediana(tic) / std::max(Mediana(base), 1e-9));
+    std::printf(
+        "one-second tick, 1,000 cells, 5,000 marked parts: %.1f us   plain loop %.1f us   ratio %.2f\n",
+        Mediana(tic), Mediana(base), Mediana(tic) / std::max(Mediana(base), 1e-9));
 }
 
 }  // namespace
@@ -224,9 +232,10 @@ int main(int argc, char** argv) {
         memoria.push_back(static_cast<double>(a.kb) / 1024.0);
         replica.push_back(Replica(banco.Base(), sql));
     }
-    std::printf("start-up until the grid is painted: %.0f ms   the same %lld statements alone %.0f ms   ratio %.2f\n",
-                Mediana(consola), static_cast<long long>(sentencias), Mediana(replica),
-                Mediana(consola) / std::max(Mediana(replica), 1e-9));
+    std::printf(
+        "start-up until the grid is painted: %.0f ms   the same %lld statements alone %.0f ms   ratio %.2f\n",
+        Mediana(consola), static_cast<long long>(sentencias), Mediana(replica),
+        Mediana(consola) / std::max(Mediana(replica), 1e-9));
     std::printf("of which before the main window's own start (process, session, settings): %.0f ms\n",
                 Mediana(carga));
     std::printf("resident memory once up: %.1f MB\n", Mediana(memoria));

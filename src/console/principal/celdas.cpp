@@ -94,11 +94,13 @@ void frmPrincipal::PonGasolina(int c, ResultadoMySQL& rst) {
     if (total > 0 && !llenado.isNull()) {
         const QString sql =
             QStringLiteral(
-                "SELECT SUM(tandas_pilotos.media*(tandas_pilotos.vueltas+1))/60 AS minutos FROM tandas LEFT JOIN "
+                "SELECT SUM(tandas_pilotos.media*(tandas_pilotos.vueltas+1))/60 AS minutos FROM tandas LEFT "
+                "JOIN "
                 "tandas_pilotos ON tandas.id=tandas_pilotos.tanda_id WHERE tandas.`start`>=") +
-            FechaSQL(llenado.toDateTime(), true, false, true) + QStringLiteral(" AND tandas_pilotos.numero=") +
-            QString::number(c + 1);
-        double minutos = NumeroDB(objDB->GetCampoDB(QStringLiteral("minutos"), sql, 0, nullptr, 0, QVariant()));
+            FechaSQL(llenado.toDateTime(), true, false, true) +
+            QStringLiteral(" AND tandas_pilotos.numero=") + QString::number(c + 1);
+        double minutos =
+            NumeroDB(objDB->GetCampoDB(QStringLiteral("minutos"), sql, 0, nullptr, 0, QVariant()));
         if (total < minutos) minutos = total;
         barra.Value = 100 - minutos * 100 / total;
     }
@@ -112,20 +114,21 @@ void frmPrincipal::PonPiloto(int c, ResultadoMySQL& rst) {
     qint64 piloto = -1;
     const QVariant transponder = rst.Campo(QStringLiteral("transponder_id"));
     if (!transponder.isNull()) {
-        piloto = EnteroDB(objDB->GetCampoDB(
-            QStringLiteral("piloto_id"),
-            QStringLiteral("SELECT piloto_id FROM transponders WHERE id=") + QString::number(transponder.toLongLong()),
-            0, nullptr, 0, QVariant()));
+        piloto = EnteroDB(objDB->GetCampoDB(QStringLiteral("piloto_id"),
+                                            QStringLiteral("SELECT piloto_id FROM transponders WHERE id=") +
+                                                QString::number(transponder.toLongLong()),
+                                            0, nullptr, 0, QVariant()));
     }
     CeldaRejilla& k = Rejilla()[c];
     k.lblPiloto.Visible = piloto != -1;
     k.lblPiloto.ForeColor = k.lblKart.ForeColor;
     if (piloto == -1) return;
-    QString nombre = objDB
-                         ->GetCampoDB(QStringLiteral("nombre"),
-                                      QStringLiteral("SELECT nombre FROM pilotos WHERE id=") + QString::number(piloto),
-                                      0, nullptr, QString(), QVariant())
-                         .toString();
+    QString nombre =
+        objDB
+            ->GetCampoDB(QStringLiteral("nombre"),
+                         QStringLiteral("SELECT nombre FROM pilotos WHERE id=") + QString::number(piloto), 0,
+                         nullptr, QString(), QVariant())
+            .toString();
     if (nombre == QLatin1String("-1")) nombre.clear();
     k.lblPiloto.Caption = nombre;
 }
@@ -141,10 +144,11 @@ void frmPrincipal::PonSensores(int c, qint64 IdKart) {
     }
     RedimDatos(1);
     vntDatos[1] = c;
-    objDB->SearchDB_SQL(QStringLiteral("SELECT sensores.*, karts_sensores.estado FROM karts_sensores LEFT JOIN "
-                                       "sensores ON karts_sensores.sensor_id=sensores.id WHERE karts_sensores.kart_id=") +
-                            QString::number(IdKart),
-                        QString(), QStringLiteral("SetEstadoSensores"), clsDB::kBuscar);
+    objDB->SearchDB_SQL(
+        QStringLiteral("SELECT sensores.*, karts_sensores.estado FROM karts_sensores LEFT JOIN "
+                       "sensores ON karts_sensores.sensor_id=sensores.id WHERE karts_sensores.kart_id=") +
+            QString::number(IdKart),
+        QString(), QStringLiteral("SetEstadoSensores"), clsDB::kBuscar);
     BorraDatos();
 }
 
@@ -159,7 +163,8 @@ void frmPrincipal::FilaSetEstadoSensores(ResultadoMySQL& rst) {
                       : letra == QLatin1String("C") ? &k.lblSensorPalvor
                                                     : nullptr;
     if (!flag) return;
-    PintaSensor(*flag, rst.Campo(QStringLiteral("estado")).toInt() == 1, Paleta(rst.Campo(QStringLiteral("color_texto"))),
+    PintaSensor(*flag, rst.Campo(QStringLiteral("estado")).toInt() == 1,
+                Paleta(rst.Campo(QStringLiteral("color_texto"))),
                 Paleta(rst.Campo(QStringLiteral("color_fondo"))));
 }
 
@@ -178,11 +183,12 @@ void frmPrincipal::PonEstadoKart(qint32 n, qint32 s, const QString& nota) {
     if (!RejillaKarts::Valida(c) || !objDB) return;
     CeldaRejilla& k = Rejilla()[c];
     if (s != -1) {
-        const QString imagen = objDB
-                                   ->GetCampoDB(QStringLiteral("imagen"),
-                                                QStringLiteral("SELECT imagen FROM estados WHERE id=") + QString::number(s),
-                                                0, nullptr, QString(), QVariant())
-                                   .toString();
+        const QString imagen =
+            objDB
+                ->GetCampoDB(QStringLiteral("imagen"),
+                             QStringLiteral("SELECT imagen FROM estados WHERE id=") + QString::number(s), 0,
+                             nullptr, QString(), QVariant())
+                .toString();
         const QString archivo = strCarpetaEstados + QStringLiteral("/") + imagen;
         QPixmap foto;
         if (!imagen.isEmpty() && ExisteArchivo(archivo) && foto.load(archivo)) {
@@ -204,11 +210,13 @@ void frmPrincipal::PonEstadoKart(qint32 n, qint32 s, const QString& nota) {
     }
 }
 
-void frmPrincipal::objVehiculo_SetEstado(qint32 IdKart, qint32 IdEstado, const QString& strNota, qint32 /*IdAviso*/) {
+void frmPrincipal::objVehiculo_SetEstado(qint32 IdKart, qint32 IdEstado, const QString& strNota,
+                                         qint32 /*IdAviso*/) {
     if (!objDB) return;
-    const qint64 n = EnteroDB(objDB->GetCampoDB(QStringLiteral("numero"),
-                                                QStringLiteral("SELECT numero FROM karts WHERE id=") + QString::number(IdKart),
-                                                0, nullptr, 0, QVariant()));
+    const qint64 n = EnteroDB(
+        objDB->GetCampoDB(QStringLiteral("numero"),
+                          QStringLiteral("SELECT numero FROM karts WHERE id=") + QString::number(IdKart), 0,
+                          nullptr, 0, QVariant()));
     PonEstadoKart(static_cast<qint32>(n), IdEstado, strNota);
     ColoreaTransponders(IdKart);
 }

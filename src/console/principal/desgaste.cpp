@@ -50,8 +50,8 @@ constexpr std::array<Pieza, 5> kPiezas = {{
 }};
 
 QString Renovacion(clsDB& db, qint64 kart, qint32 averia, const QString& antesDe) {
-    QString sql = QStringLiteral("SELECT fechahora FROM karts_averias WHERE kart_id=") + QString::number(kart) +
-                  QStringLiteral(" AND averia_id=") + QString::number(averia);
+    QString sql = QStringLiteral("SELECT fechahora FROM karts_averias WHERE kart_id=") +
+                  QString::number(kart) + QStringLiteral(" AND averia_id=") + QString::number(averia);
     if (!antesDe.isEmpty()) sql += QStringLiteral(" AND fechahora<") + antesDe;
     sql += QStringLiteral(" ORDER BY fechahora DESC LIMIT 1");
     const QVariant v = db.GetCampoDB(QStringLiteral("fechahora"), sql, 0, nullptr, QString());
@@ -61,10 +61,11 @@ QString Renovacion(clsDB& db, qint64 kart, qint32 averia, const QString& antesDe
 
 // Sessions with laps of the kart whose start lies strictly inside the bounds given.
 qint64 Tandas(clsDB& db, qint64 numero, const QString& condicion) {
-    const QString sql = QStringLiteral(
-                            "SELECT COUNT(tandas_pilotos.vueltas) AS n FROM tandas_pilotos LEFT JOIN tandas ON "
-                            "tandas_pilotos.tanda_id=tandas.id WHERE tandas_pilotos.numero=") +
-                        QString::number(numero) + QStringLiteral(" AND ") + condicion;
+    const QString sql =
+        QStringLiteral(
+            "SELECT COUNT(tandas_pilotos.vueltas) AS n FROM tandas_pilotos LEFT JOIN tandas ON "
+            "tandas_pilotos.tanda_id=tandas.id WHERE tandas_pilotos.numero=") +
+        QString::number(numero) + QStringLiteral(" AND ") + condicion;
     return db.GetCampoDB(QStringLiteral("n"), sql, 0, nullptr, 0, 0).toLongLong();
 }
 
@@ -118,7 +119,8 @@ ColorBGR frmPrincipal::ColorDesgaste(QString& marca, qint32 i, qint32 a, ColorBG
     const QString f2 = Renovacion(*objDB, *id, a, f1);
     if (f2.isEmpty()) return kNegro;
     const qint64 antes =
-        Tandas(*objDB, *numero, QStringLiteral("tandas.`start`>") + f2 + QStringLiteral(" AND tandas.`start`<") + f1);
+        Tandas(*objDB, *numero,
+               QStringLiteral("tandas.`start`>") + f2 + QStringLiteral(" AND tandas.`start`<") + f1);
     const qint64 desde = Tandas(*objDB, *numero, QStringLiteral("tandas.`start`>") + f1);
     if (antes <= 0) return kNegro;
     const double desgaste = static_cast<double>(desde) * 100 / static_cast<double>(antes);

@@ -162,7 +162,8 @@ void frmPrincipal::CreaRejilla() {
     lblLeyenda.push_back(Coloca(new KLabel(fraLeyenda), 6, 20, 96, 24));
 
     // The cells' area inside the frame; the window's scaling sizes it with the frame.
-    auto* area = Coloca(new QWidget(fraBotones), kAreaRejillaX, kAreaRejillaY, kAreaRejillaAncho, kAreaRejillaAlto);
+    auto* area =
+        Coloca(new QWidget(fraBotones), kAreaRejillaX, kAreaRejillaY, kAreaRejillaAncho, kAreaRejillaAlto);
     rejillaKarts_ = new RejillaKarts(area, this);
     Rejilla()[0] = CeldaDiseno(1, 1);
 }

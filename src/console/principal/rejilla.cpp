@@ -42,8 +42,8 @@ void frmPrincipal::CreaBotones() {
         k.lblKart.BorderStyle = false;
         k.lblEnPista.Caption = QStringLiteral("Kart en\r\nPista");
         k.lblPrioridad.Visible = false;
-        for (CapaTexto CeldaRejilla::*s :
-             {&CeldaRejilla::lblSensorPitLine, &CeldaRejilla::lblSensorVastel, &CeldaRejilla::lblSensorPalvor}) {
+        for (CapaTexto CeldaRejilla::*s : {&CeldaRejilla::lblSensorPitLine, &CeldaRejilla::lblSensorVastel,
+                                           &CeldaRejilla::lblSensorPalvor}) {
             (k.*s).Tag = (cero.*s).Tag;
             (k.*s).Caption = (cero.*s).Caption;
             (k.*s).BorderStyle = (cero.*s).BorderStyle;
@@ -68,14 +68,16 @@ void frmPrincipal::CreaBotones() {
     lblVastel->Tag.clear();
     ColocaBotones();
     EnlazaCeldas();
-    const qint32 modelos = objDB ? QString(QStringLiteral("0") + objDB
-                                                                  ->GetCampoDB(QStringLiteral("n"),
-                                                                               QStringLiteral(
-                                                                                   "SELECT COUNT(*) AS n FROM "
-                                                                                   "vehiculos WHERE visible=1"))
-                                                                  .toString())
-                                             .toInt()
-                                       : 0;
+    // "0" in front: a failed or empty count is no model.
+    qint32 modelos = 0;
+    if (objDB) {
+        const QString n =
+            objDB
+                ->GetCampoDB(QStringLiteral("n"),
+                             QStringLiteral("SELECT COUNT(*) AS n FROM vehiculos WHERE visible=1"))
+                .toString();
+        modelos = (QStringLiteral("0") + n).toInt();
+    }
     fraLeyenda->Tag = QString::number(modelos);
     for (int i = 1; i < modelos; ++i) {
         auto* l = new KLabel(fraLeyenda);
@@ -138,7 +140,8 @@ void frmPrincipal::PreparaKarts(bool bNumerar) {
     RejillaKarts& r = Rejilla();
     for (int i = 0; i < RejillaKarts::kCeldas; ++i) {
         if (!r.Celda(i).lblKart.Visible) continue;
-        frmSplash::SetCaption(QStringLiteral("Preparando Kart #") + QString::number(i + 1) + QStringLiteral("..."));
+        frmSplash::SetCaption(QStringLiteral("Preparando Kart #") + QString::number(i + 1) +
+                              QStringLiteral("..."));
         if (Terminado()) return;
         if (bNumerar) r[i].lblKart.Caption = QString::number(i + 1);
         ReseteaCelda(i);
@@ -199,14 +202,16 @@ void frmPrincipal::EnlazaCeldas() {
 // colour; its Tag is the model id for the day's pass list.
 void frmPrincipal::PonLeyenda(int n) {
     if (!objDB || n <= 0) return;
-    auto rst = objDB->EjecutarSQL(QStringLiteral("SELECT id, nombre_corto, color FROM vehiculos WHERE visible=1 ORDER BY id"));
+    auto rst = objDB->EjecutarSQL(
+        QStringLiteral("SELECT id, nombre_corto, color FROM vehiculos WHERE visible=1 ORDER BY id"));
     if (!rst) return;
     const QRect primera = lblLeyenda[0]->geometry();
     const int disponible = fraLeyenda->height() - primera.top() - kHuecoLeyenda;
     const int paso = std::min(primera.height() + kHuecoLeyenda * primera.height() / kAltoLeyenda,
                               disponible / std::max(n, 1));
     int i = 0;
-    for (rst->MoverPrimera(); !rst->TrasUltima() && i < static_cast<int>(lblLeyenda.size()); rst->MoverSiguiente(), ++i) {
+    for (rst->MoverPrimera(); !rst->TrasUltima() && i < static_cast<int>(lblLeyenda.size());
+         rst->MoverSiguiente(), ++i) {
         const QVariant color = rst->Campo(QStringLiteral("color"));
         const ColorBGR fondo = ColorPaleta(color.isNull() ? 7 : color.toInt()).value_or(0xC0C0C0);
         KLabel* l = lblLeyenda[static_cast<std::size_t>(i)];
@@ -215,7 +220,8 @@ void frmPrincipal::PonLeyenda(int n) {
         l->SetForeColor(ColorContraste(fondo));
         l->setAlignment(Qt::AlignCenter);
         l->Tag = rst->Campo(QStringLiteral("id")).toString();
-        l->setGeometry(primera.left(), primera.top() + i * paso, primera.width(), std::min(primera.height(), paso - 2));
+        l->setGeometry(primera.left(), primera.top() + i * paso, primera.width(),
+                       std::min(primera.height(), paso - 2));
         l->show();
     }
 }

@@ -25,7 +25,9 @@ CapaForma Forma(bool relleno) {
 
 CeldaRejilla CeldaDiseno(double sx, double sy) {
     const double fuente = (sx + 2 * sy) / 3;
-    auto en = [sx, sy](double x, double y, double w, double h) { return QRectF(x * sx, y * sy, w * sx, h * sy); };
+    auto en = [sx, sy](double x, double y, double w, double h) {
+        return QRectF(x * sx, y * sy, w * sx, h * sy);
+    };
     CeldaRejilla c;
     c.lblKart = Texto(QStringLiteral("1"), 0x808080, 0x000000, 9 * fuente, true);
     c.lblKart.Alineacion = Qt::AlignHCenter | Qt::AlignTop;

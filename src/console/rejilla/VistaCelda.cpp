@@ -14,7 +14,8 @@ constexpr ColorBGR kColorBorde = 0x000000;
 QRect Pixeles(const QRectF& r) {
     const int x = static_cast<int>(std::floor(r.left()));
     const int y = static_cast<int>(std::floor(r.top()));
-    return QRect(x, y, static_cast<int>(std::floor(r.right())) - x, static_cast<int>(std::floor(r.bottom())) - y);
+    return QRect(x, y, static_cast<int>(std::floor(r.right())) - x,
+                 static_cast<int>(std::floor(r.bottom())) - y);
 }
 
 void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
@@ -32,7 +33,8 @@ void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
     p.setFont(f);
     p.setPen(QColorDe(c.ForeColor));
     if (c.UnaLinea) {
-        const QString corto = p.fontMetrics().elidedText(c.Caption, Qt::ElideRight, static_cast<int>(c.Rect.width()));
+        const QString corto =
+            p.fontMetrics().elidedText(c.Caption, Qt::ElideRight, static_cast<int>(c.Rect.width()));
         p.drawText(c.Rect, static_cast<int>(c.Alineacion), corto);
     } else {
         p.drawText(c.Rect, static_cast<int>(c.Alineacion) | Qt::TextWordWrap, c.Caption);

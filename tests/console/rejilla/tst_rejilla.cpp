@@ -76,7 +76,8 @@ void tst_rejilla::initTestCase() {
     QVERIFY2(bd_->crear() && bd_->cargar(QStringLiteral("data/track.sql")), qPrintable(bd_->error()));
     cnPrincipal = std::make_shared<ConexionMySQL>();
     const ServidorPrueba& s = bd_->servidor();
-    QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()), qPrintable(cnPrincipal->TextoError()));
+    QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()),
+             qPrintable(cnPrincipal->TextoError()));
     objConfig.INI_CAJA = QStringLiteral("2");
     QVERIFY(Dibujo(estados_.filePath(QStringLiteral("taller.png")), Qt::red));
     QVERIFY(Dibujo(estados_.filePath(QStringLiteral("nota.gif")), Qt::white));
@@ -93,7 +94,8 @@ void tst_rejilla::cleanupTestCase() {
 void tst_rejilla::init() {
     QVERIFY(Sql(QStringLiteral(
         "DELETE FROM karts; DELETE FROM vehiculos; DELETE FROM transponders; DELETE FROM pilotos; "
-        "DELETE FROM karts_sensores; DELETE FROM karts_averias; DELETE FROM tandas; DELETE FROM tandas_pilotos; "
+        "DELETE FROM karts_sensores; DELETE FROM karts_averias; DELETE FROM tandas; DELETE FROM "
+        "tandas_pilotos; "
         "DELETE FROM estados; DELETE FROM sensores WHERE letra NOT IN ('P','R','C'); "
         "INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, deposito, visible) VALUES "
         "(1, 'Kart 270', '270', 12, 60, 1)")));
@@ -172,7 +174,8 @@ void tst_rejilla::pinturaDeLasCeldas() {
     QFETCH(uint, fondo);
     QFETCH(uint, texto);
     if (color != QLatin1String("-"))
-        QVERIFY(Sql(QStringLiteral("INSERT INTO vehiculos (id, vehiculo, color) VALUES (2, 'M', %1)").arg(color)));
+        QVERIFY(Sql(
+            QStringLiteral("INSERT INTO vehiculos (id, vehiculo, color) VALUES (2, 'M', %1)").arg(color)));
     QVERIFY(Sql(QStringLiteral("INSERT INTO karts (numero, vehiculo_id) VALUES (%1, %2)")
                     .arg(numero)
                     .arg(color == QLatin1String("-") ? QStringLiteral("NULL") : QStringLiteral("2"))));
@@ -196,7 +199,8 @@ void tst_rejilla::pinturaDeLasCeldas() {
 void tst_rejilla::lineaDelPiloto() {
     QVERIFY(Sql(QStringLiteral(
         "INSERT INTO pilotos (id, nombre) VALUES (1, 'Ana Ruiz'); "
-        "INSERT INTO transponders (id, transponder, piloto_id) VALUES (1, 4101, 1), (2, 4102, 77), (3, 4103, NULL); "
+        "INSERT INTO transponders (id, transponder, piloto_id) VALUES (1, 4101, 1), (2, 4102, 77), (3, 4103, "
+        "NULL); "
         "INSERT INTO karts (numero, vehiculo_id, transponder_id) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3), "
         "(4, 1, 99), (5, 1, NULL)")));
     auto w = Ventana();
@@ -205,7 +209,8 @@ void tst_rejilla::lineaDelPiloto() {
         int numero;
         bool visible;
         QString nombre;
-    } filas[] = {{1, true, QStringLiteral("Ana Ruiz")}, {2, true, {}}, {3, true, {}}, {4, true, {}}, {5, false, {}}};
+    } filas[] = {
+        {1, true, QStringLiteral("Ana Ruiz")}, {2, true, {}}, {3, true, {}}, {4, true, {}}, {5, false, {}}};
     for (const auto& f : filas) {
         const CapaTexto& p = w->Rejilla().Celda(f.numero - 1).lblPiloto;
         QCOMPARE(p.Visible, f.visible);
@@ -219,10 +224,13 @@ void tst_rejilla::lineaDelPiloto() {
 // colour outside the palette change nothing.
 void tst_rejilla::banderasDeSensores() {
     QVERIFY(Sql(QStringLiteral(
-        "INSERT INTO sensores (id, letra, color_texto, color_fondo) VALUES (50, 'x', 1, 2), (51, 'c', 3, 20); "
+        "INSERT INTO sensores (id, letra, color_texto, color_fondo) VALUES (50, 'x', 1, 2), (51, 'c', 3, "
+        "20); "
         "INSERT INTO karts (id, numero, vehiculo_id) VALUES (1, 1, 1); "
-        "INSERT INTO karts_sensores (kart_id, sensor_id, estado) SELECT 1, id, 1 FROM sensores WHERE letra='P'; "
-        "INSERT INTO karts_sensores (kart_id, sensor_id, estado) SELECT 1, id, 0 FROM sensores WHERE letra='R'; "
+        "INSERT INTO karts_sensores (kart_id, sensor_id, estado) SELECT 1, id, 1 FROM sensores WHERE "
+        "letra='P'; "
+        "INSERT INTO karts_sensores (kart_id, sensor_id, estado) SELECT 1, id, 0 FROM sensores WHERE "
+        "letra='R'; "
         "INSERT INTO karts_sensores (kart_id, sensor_id, estado) VALUES (1, 50, 1), (1, 51, 1)")));
     auto w = Ventana();
     for (const QString& ver : {QString(), QStringLiteral("SI"), QStringLiteral("NO")}) {
@@ -265,7 +273,8 @@ void tst_rejilla::gasolina() {
         "(2, 2, '2026-05-01 10:00:00'), (3, 3, '2026-05-01 10:00:00'), (4, 1, NULL); "
         "INSERT INTO tandas (id, start) VALUES (1, '2026-05-01 09:00:00'), (2, '2026-05-01 10:00:00'), "
         "(3, '2026-05-01 11:00:00'); "
-        "INSERT INTO tandas_pilotos (tanda_id, numero, vueltas, media) VALUES (1, 1, 99, 60), (1, 4, 99, 60)")));
+        "INSERT INTO tandas_pilotos (tanda_id, numero, vueltas, media) VALUES (1, 1, 99, 60), (1, 4, 99, "
+        "60)")));
     if (minutos > 0)
         QVERIFY(Sql(QStringLiteral("INSERT INTO tandas_pilotos (tanda_id, numero, vueltas, media) VALUES "
                                    "(2, 1, %1, 30), (3, 1, %1, 30)")
@@ -274,7 +283,8 @@ void tst_rejilla::gasolina() {
     w->lblModo->setText(QStringLiteral("Depósitos"));
     w->PreparaKarts(true);
     const RejillaKarts& r = w->Rejilla();
-    QVERIFY2(qAbs(r.Celda(0).pbGasolina.Value - valor) < 1e-6, qPrintable(QString::number(r.Celda(0).pbGasolina.Value)));
+    QVERIFY2(qAbs(r.Celda(0).pbGasolina.Value - valor) < 1e-6,
+             qPrintable(QString::number(r.Celda(0).pbGasolina.Value)));
     QCOMPARE(r.Celda(0).pbGasolina.BarColor, color);
     QCOMPARE(r.Celda(0).pbGasolina.BackColor, 0xFFFFFFu);
     QVERIFY(r.Celda(0).pbGasolina.Visible);
@@ -338,7 +348,8 @@ void tst_rejilla::desgaste() {
     for (CapaForma CeldaRejilla::*f : kFormasKart) QVERIFY((c.*f).Visible);
     QCOMPARE(w->Rejilla().Celda(1).shaRuedaDI.BackColor, kNegro);
     // The border is 1 per mille of the cell's width in twips, at least 1 pixel.
-    QCOMPARE(c.shaChasis.BorderWidth, std::max(1, int(std::lround(qRound(c.lblKart.Rect.width()) * 15 / 1000.0))));
+    QCOMPARE(c.shaChasis.BorderWidth,
+             std::max(1, int(std::lround(qRound(c.lblKart.Rect.width()) * 15 / 1000.0))));
     CapaForma forma;
     frmPrincipal::ColocaForma(forma, 10, 20, 100, 50, 40, 60, 20, 20, 1, 0x123456);
     QCOMPARE(forma.Rect, QRectF(50, 50, 20, 10));
@@ -349,9 +360,10 @@ void tst_rejilla::desgaste() {
 // A state picture whose file is missing keeps the one shown before; no state hides it. A note shows
 // the note icon; none hides it. The kart window's report paints its kart's cell, and only that.
 void tst_rejilla::imagenDeEstadoYNota() {
-    QVERIFY(Sql(QStringLiteral("INSERT INTO estados (id, estado, imagen) VALUES (1, 'Taller', 'taller.png'), "
-                               "(2, 'Falta', 'falta.png'), (3, 'Sin', NULL); "
-                               "INSERT INTO karts (id, numero, vehiculo_id, estado_id, nota) VALUES (1, 1, 1, 1, 'Ruido')")));
+    QVERIFY(Sql(QStringLiteral(
+        "INSERT INTO estados (id, estado, imagen) VALUES (1, 'Taller', 'taller.png'), "
+        "(2, 'Falta', 'falta.png'), (3, 'Sin', NULL); "
+        "INSERT INTO karts (id, numero, vehiculo_id, estado_id, nota) VALUES (1, 1, 1, 1, 'Ruido')")));
     auto w = Ventana();
     w->PreparaKarts(true);
     const CeldaRejilla& c = w->Rejilla().Celda(0);
@@ -408,9 +420,10 @@ void tst_rejilla::parpadeoYReloj() {
 // One label per visible model in id order: short name, the model's colour and its complement, the
 // model id in its Tag; without visible models only the designed label stays.
 void tst_rejilla::leyenda() {
-    QVERIFY(Sql(QStringLiteral("INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) VALUES "
-                               "(2, 'b', '390', 14, 1), (3, 'c', 'OCULTO', 2, 0), (4, 'd', 'BIPLAZA', NULL, 1), "
-                               "(5, 'e', 'INF', 0, 1), (6, 'f', 'E', 15, 1)")));
+    QVERIFY(
+        Sql(QStringLiteral("INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) VALUES "
+                           "(2, 'b', '390', 14, 1), (3, 'c', 'OCULTO', 2, 0), (4, 'd', 'BIPLAZA', NULL, 1), "
+                           "(5, 'e', 'INF', 0, 1), (6, 'f', 'E', 15, 1)")));
     {
         auto w = Ventana();
         QCOMPARE(w->fraLeyenda->Tag, QStringLiteral("5"));
@@ -418,8 +431,11 @@ void tst_rejilla::leyenda() {
         const struct {
             QString caption, tag;
             uint fondo, texto;
-        } filas[] = {{"270", "1", 0x0000FF, 0xFFFF00}, {"390", "2", 0x00FFFF, 0xFF0000},
-                     {"BIPLAZA", "4", 0xC0C0C0, 0x3F3F3F}, {"INF", "5", 0, 0xFFFFFF}, {"E", "6", 0xFFFFFF, 0}};
+        } filas[] = {{"270", "1", 0x0000FF, 0xFFFF00},
+                     {"390", "2", 0x00FFFF, 0xFF0000},
+                     {"BIPLAZA", "4", 0xC0C0C0, 0x3F3F3F},
+                     {"INF", "5", 0, 0xFFFFFF},
+                     {"E", "6", 0xFFFFFF, 0}};
         int y = -1;
         for (std::size_t i = 0; i < 5; ++i) {
             const KLabel* l = w->lblLeyenda[i];
@@ -440,11 +456,12 @@ void tst_rejilla::leyenda() {
 
 // A click reports the topmost shown layer under it; the wear diagram lets it through.
 void tst_rejilla::clicPorCapa() {
-    QVERIFY(Sql(QStringLiteral("INSERT INTO pilotos (id, nombre) VALUES (1, 'Ana'); "
-                               "INSERT INTO transponders (id, piloto_id) VALUES (1, 1); "
-                               "INSERT INTO estados (id, estado, imagen) VALUES (1, 'Taller', 'taller.png'); "
-                               "INSERT INTO karts (numero, vehiculo_id, transponder_id, estado_id, nota) VALUES "
-                               "(12, 1, 1, 1, 'x'), (13, 1, NULL, NULL, NULL)")));
+    QVERIFY(
+        Sql(QStringLiteral("INSERT INTO pilotos (id, nombre) VALUES (1, 'Ana'); "
+                           "INSERT INTO transponders (id, piloto_id) VALUES (1, 1); "
+                           "INSERT INTO estados (id, estado, imagen) VALUES (1, 'Taller', 'taller.png'); "
+                           "INSERT INTO karts (numero, vehiculo_id, transponder_id, estado_id, nota) VALUES "
+                           "(12, 1, 1, 1, 'x'), (13, 1, NULL, NULL, NULL)")));
     auto w = Ventana();
     w->show();
     w->PreparaKarts(true);
