@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "BaseDatosPrueba.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void leyenda();
     void clicPorCapa();
     void primerPaseRefrescaLaCelda();
+    void salidaDuranteLaPreparacion();
 
 private:
     std::unique_ptr<frmPrincipal> Ventana();
@@ -497,6 +499,19 @@ void tst_rejilla::primerPaseRefrescaLaCelda() {
     QCOMPARE(c.lblCrono.Caption, w->Celdas()[2].crono);
     w->LimpiaTiempos();
     QVERIFY(!c.lblCrono.Visible);
+}
+
+// The program ending inside one of the preparation's waits (a power-off from the hub, say) ends the
+// preparation there, with no further query on the released objects.
+void tst_rejilla::salidaDuranteLaPreparacion() {
+    QVERIFY(Sql(QStringLiteral("INSERT INTO karts (numero, vehiculo_id) VALUES (50, 1)")));
+    auto w = Ventana();
+    QTimer::singleShot(0, w.get(), [&w] { w->Terminar(false); });
+    w->PreparaKarts(true);
+    QVERIFY(w->Terminado());
+    QVERIFY(!w->objDB);
+    QCOMPARE(w->Rejilla().Celda(49).lblKart.Tag, QString::number(IdKart(50)));
+    QCOMPARE(w->Rejilla().Celda(89).shaChasis.Visible, false);
 }
 
 QTEST_MAIN(tst_rejilla)
