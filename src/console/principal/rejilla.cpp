@@ -152,6 +152,7 @@ void frmPrincipal::PreparaKarts(bool bNumerar) {
     if (!objDB) return;
     strCarpetaEstados = objDB->GetValorDB(QStringLiteral("estados")).toString();
     ColoreaTransponders(-1);
+    ActualizaPases(false);
 }
 
 void frmPrincipal::PreparaKart(qint32 i) {
@@ -165,6 +166,7 @@ void frmPrincipal::PreparaKart(qint32 i) {
         if (!Cede() || !objDB) return;
     }
     strCarpetaEstados = objDB->GetValorDB(QStringLiteral("estados")).toString();
+    ActualizaPases(false);
 }
 
 // The look of a kart with no data: black, its number in grey.
