@@ -75,12 +75,17 @@ void frmPrincipal::Form_Load() {
     ConfirmaEstacion();
     if (objArchivo) objArchivo->Escribe(QStringLiteral("Form_Load()"));
 
+    PreparaCodBarras();
+    lngUltimoTicket = UltimoTicket();
     lngIdModoCarrera = -1;
     lblModo->setText(QStringLiteral("Taller"));
     PonModoCarreraActivo(true);
     AjustaPantalla640(this);
+    CreaBotones();
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
+    PreparaKarts(true);
+    if (blnTerminado_) return;
     frmSplash::SetCaption(QStringLiteral("Iniciando..."));
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);

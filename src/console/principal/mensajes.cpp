@@ -108,6 +108,8 @@ void frmPrincipal::Despacha(const tMensaje& m) {
         {QStringLiteral("PANTALLA"), &frmPrincipal::msgPANTALLA},
         {QStringLiteral("VASTEL"), &frmPrincipal::msgVASTEL},
         {QStringLiteral("PANTALLA_ACTIVA"), &frmPrincipal::msgPANTALLA_ACTIVA},
+        {QStringLiteral("TICKET"), &frmPrincipal::msgTICKET},
+        {QStringLiteral("PASE_MODIFICADO"), &frmPrincipal::msgPASE_MODIFICADO},
         {QStringLiteral("APAGAR"), &frmPrincipal::msgAPAGAR},
         {QStringLiteral("APAGADO"), &frmPrincipal::msgAPAGADO},
         {QStringLiteral("SEMAFORO_VERDE"), &frmPrincipal::msgSEMAFORO_VERDE},
@@ -153,6 +155,7 @@ void frmPrincipal::msgINICIOPARO(const tMensaje& /*m*/) {
 }
 
 void frmPrincipal::msgINICIADO(const tMensaje& m) {
+    if (blnPedidoAqui) Habla(QStringLiteral("tanda_inicio"));
     blnPedidoAqui = false;
     TandaIniciada(*Entero(m.data));
     SetNombreTanda();
@@ -161,8 +164,19 @@ void frmPrincipal::msgINICIADO(const tMensaje& m) {
 }
 
 void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
+    if (blnPedidoAqui) Habla(QStringLiteral("tanda_fin"));
     blnPedidoAqui = false;
     TandaParada();
+    ActivaPantallaTurno(QString());
+}
+
+// A sale at a cash desk: new customers may be announced.
+void frmPrincipal::msgTICKET(const tMensaje& /*m*/) {
+    ActualizaPases(true);
+}
+
+void frmPrincipal::msgPASE_MODIFICADO(const tMensaje& /*m*/) {
+    ActualizaPases(false);
 }
 
 void frmPrincipal::msgINIC_TANDA(const tMensaje& m) {
