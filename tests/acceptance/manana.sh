@@ -14,8 +14,11 @@ source "$(dirname "$0")/pista.sh"
 trap 'pista_parar' EXIT
 trap 'exit 1' INT TERM
 
-# Mode 1 of the demo is a timed session; the morning runs it short.
+# Mode 1 of the demo is a timed session; the morning runs it short. Today's turn 01, the one being
+# called, is a race: its screen page is the race page (3). The track starts selling the 200 cc karts,
+# a model with no passes yet.
 SEGUNDOS=40
+HOY=$(date +%Y%m%d)
 
 paso "the track comes up"
 base_iniciar
@@ -33,7 +36,9 @@ sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
      INSERT INTO valores (campo, valor, caja) VALUES
        ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0),
        ('actualizar_url', 'http://127.0.0.1:$ACTUALIZAR_PORT/actualizar', 0);
-     UPDATE modos_carrera SET modo='T$SEGUNDOS' WHERE id=1"
+     UPDATE modos_carrera SET modo='T$SEGUNDOS' WHERE id=1;
+     UPDATE pases_turnos SET pantalla_id=3 WHERE turno='${HOY}01';
+     INSERT INTO elementos (vehiculo_id) VALUES (6)"
 peer cronometraje timing --name CRONO --karts 1,2,3,4,5,6 --pace-ms 700 \
   --db "127.0.0.1:$DB_PORT,vastel,pista" --db-password-file "$DB/password"
 peer pantalla screen --name CONTROL
@@ -54,6 +59,9 @@ compara_sql "SELECT valor FROM valores_cajas WHERE caja_id=0 AND campo='vastel_p
   "the first console to start is the main one"
 compara_sql "SELECT IFNULL(valor,'NULL') FROM valores_cajas WHERE caja_id=2 AND campo='apagar_pc'" NULL \
   "CONTROL is marked as running"
+# Last night's session was left on the track: learning that no session runs uses its passes up.
+espera 10 "the passes left on the track are used up" \
+  sql_es "SELECT GROUP_CONCAT(CONCAT(estado, usado)) FROM pases WHERE id BETWEEN 5027 AND 5030" "21,21,21,21"
 
 paso "the cash desk's station starts a second console"
 estacion_iniciar CAJA1 "$X_CAJA"
@@ -71,6 +79,70 @@ espera 10 "CAJA1 drives the lights by hand" en_log cronometraje "got PALVOR_OFF 
 captura CONTROL arranque-control
 captura CAJA1 arranque-caja
 
+paso "the cash desk sells passes for two turns"
+# The summary's last column is the last model with passes: the yellow children's karts.
+for s in CONTROL CAJA1; do espera 10 "$s's summary ends with the children's karts" tono_es "$s" 632 36 amarillo; done
+vende() {  # model passes turn: prints the pass codes
+  "$BIN/vastel-peers" caja --hub "127.0.0.1:$HUB_PORT" --name CAJA1 --db "127.0.0.1:$DB_PORT,vastel,pista" \
+    --db-password-file "$DB/password" --vender "$1" --pases "$2" --turno "$3" 2>>"$LOGS/caja.log"
+}
+NUEVOS="Nuevos clientes en caja"
+# A console tells the others it recounted once its announcement is over.
+recuentos() { cuenta_log observador "$(trama TICKET_BOXES "$1.Vastel" '*')"; }
+recontado() {  # station count-before
+  espera 20 "$1 tells the others it recounted" en_log observador "$(trama TICKET_BOXES "$1.Vastel" '*')" $(($2 + 1))
+}
+R_CONTROL=$(recuentos CONTROL) R_CAJA=$(recuentos CAJA1)
+A1=$(vende 270 1 01) || falla "the sale of a 270 pass for turn 01"
+ok "sold $A1 for turn 01"
+espera 10 "the consoles are told of the sale" en_log observador "$(trama TICKET CAJA1.Caja '*.Vastel')"
+espera 20 "both consoles announce new customers" en_log textos "$NUEVOS" 2
+recontado CONTROL "$R_CONTROL"
+recontado CAJA1 "$R_CAJA"
+R_CONTROL=$(recuentos CONTROL) R_CAJA=$(recuentos CAJA1)
+CODIGOS=$(vende 200 2 04) || falla "the sale of two 200 passes for turn 04"
+read -r B1 B2 <<<"$(echo $CODIGOS)"
+[ -n "$B2" ] || falla "the sale of two 200 passes gave two codes: $CODIGOS"
+ok "sold $B1 and $B2 for turn 04"
+espera 10 "the consoles are told of the second sale" en_log observador "$(trama TICKET CAJA1.Caja '*.Vastel')" 2
+espera 20 "both consoles announce the new customers again" en_log textos "$NUEVOS" 4
+recontado CONTROL "$R_CONTROL"
+recontado CAJA1 "$R_CAJA"
+for s in CONTROL CAJA1; do espera 10 "$s's summary shows the green 200 cc karts" tono_es "$s" 632 36 verde; done
+numero() { echo $((10#${1#P})); }
+compara_sql "SELECT CONCAT(estado, usado, turno) FROM pases WHERE id=$(numero "$A1")" "00${HOY}01" "$A1 waits for turn 01"
+compara_sql "SELECT GROUP_CONCAT(CONCAT(estado, usado, turno, ':', vehiculo_id)) FROM pases WHERE id IN ($(numero "$B1"), $(numero "$B2"))" \
+  "00${HOY}04:6,00${HOY}04:6" "$B1 and $B2 wait for turn 04"
+captura CONTROL venta-control
+captura CAJA1 venta-caja
+
+paso "passes are scanned at the pit gate"
+# The reader types into whatever has the focus: the operator touched the layout button last.
+clic CONTROL 317 132
+espera 10 "the main screen shows the track layout" en_log pantalla "$(trama TRAZADO CONTROL.Vastel CONTROL.Lustrel 1)"
+# A scan is announced (the model, then where the pass is when it was there already); the next one
+# comes once that is heard.
+R_CONTROL=$(recuentos CONTROL) OIDOS=$(sonidos_oidos)
+teclea CONTROL "$A1"
+espera 10 "$A1 goes to the pit" sql_es "SELECT estado FROM pases WHERE id=$(numero "$A1")" 1
+espera 10 "the pass's model is announced" en_log textos "Kart 270 cc"
+recontado CONTROL "$R_CONTROL"
+espera 20 "the announcement is heard" oidos "$OIDOS" 1
+OIDOS=$(sonidos_oidos)
+teclea CONTROL "$A1"
+espera 20 "a second scan says the pass is in the pit already" en_log textos "ya está en boxes"
+compara_sql "SELECT estado FROM pases WHERE id=$(numero "$A1")" 1 "$A1 stays in the pit"
+espera 20 "the announcements are heard" oidos "$OIDOS" 2
+OIDOS=$(sonidos_oidos)
+teclea CONTROL P00005035
+espera 20 "the latecomer of turn 01 goes to the pit" sql_es "SELECT estado FROM pases WHERE id=5035" 1
+espera 10 "the children's kart is announced" en_log textos "Kart infantil"
+espera 20 "the announcement is heard" oidos "$OIDOS" 1
+teclea CONTROL P00005042
+espera 20 "a pass of a cancelled ticket is refused" en_log textos "Ticket anulado"
+compara_sql "SELECT CONCAT(estado, usado) FROM pases WHERE id=5042" 00 "the cancelled ticket's pass stays waiting"
+captura CONTROL pases-leidos
+
 paso "the operator picks the race mode"
 espera 10 "the label shows the timed mode's green" tono_es CONTROL 8 118 verde
 clic CONTROL 79 132
@@ -81,14 +153,20 @@ espera 10 "the modes wrap round to the timed one" \
   en_log observador "$(trama SETMODOCARRERA CONTROL.Vastel '*' 1)" 2
 espera 10 "the label is green again" tono_es CONTROL 8 118 verde
 
-paso "the operator puts the race page on the main screen"
-espera 10 "the main screen shows its first page" en_log observador "$(trama PANTALLA_ACTIVA CONTROL.Lustrel '*.Vastel' 1)"
-clic CONTROL 218 132
-espera 10 "the main screen is told page 2" en_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 2)"
-espera 10 "the main screen reports page 2" en_log observador "$(trama PANTALLA_ACTIVA CONTROL.Lustrel '*.Vastel' 2)"
-clic CONTROL 218 132
-espera 10 "the main screen shows page 3" en_log pantalla "shows page 3"
-espera 10 "the page label follows in the race page's red" tono_es CONTROL 164 118 rojo
+paso "the operator goes through the main screen's pages"
+# While no session runs, every recount puts the called turn's page on the main screen; the operator
+# goes round the pages back to it.
+espera 10 "the main screen shows the called turn's race page" \
+  en_log observador "$(trama PANTALLA_ACTIVA CONTROL.Lustrel '*.Vastel' 3)"
+for pagina in 4 1 2 3; do
+  N=$(cuenta_log observador "$(trama PANTALLA_ACTIVA CONTROL.Lustrel '*.Vastel' $pagina)")
+  clic CONTROL 218 132
+  espera 10 "the main screen is told page $pagina" en_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel $pagina)"
+  espera 10 "the main screen reports page $pagina" \
+    en_log observador "$(trama PANTALLA_ACTIVA CONTROL.Lustrel '*.Vastel' $pagina)" $((N + 1))
+  [ "$pagina" = 4 ] && espera 10 "the page label follows in the next session page's blue" tono_es CONTROL 164 118 azul
+done
+espera 10 "the page label is the race page's red" tono_es CONTROL 164 118 rojo
 captura CONTROL pagina-carrera
 
 paso "the operator starts the session"
@@ -102,6 +180,11 @@ espera 10 "the timed session's countdown goes out" en_log observador "got CUENTA
 TANDA=$(sql "SELECT MAX(id) FROM tandas")
 espera 10 "the session is recorded as the race in the timed mode" \
   sql_es "SELECT CONCAT(nombre, ' ', modo_carrera_id) FROM tandas WHERE id=$TANDA" "CARRERA 1"
+EN_PISTA="5031,5032,5033,5034,5035,$(numero "$A1")"
+# Each of them as id:state-and-used, in id order.
+lista_en_pista() { tr ',' '\n' <<<"$EN_PISTA" | sort -n | sed "s/\$/:$1/" | paste -sd,; }
+espera 10 "the passes in the pit go on the track" \
+  sql_es "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases WHERE id IN ($EN_PISTA)" "$(lista_en_pista 20)"
 espera 10 "the karts cross the line" en_log observador "$(trama PASE CRONO.Palvor '*.Vastel' 6)"
 espera 10 "the start button turns red" tono_es CONTROL 232 36 rojo
 captura CONTROL sesion-control
@@ -145,6 +228,14 @@ espera 20 "the end wait asks for the stop" en_log cronometraje "got INICIOPARO f
 espera 10 "the timing program stops the session" en_log observador "$(trama PARADO CRONO.Palvor '*.Vastel')"
 espera 10 "the start button is green again" tono_es CONTROL 232 36 verde
 espera 30 "after the red phase the lights go off" en_log semaforo "GET /apagado" 3
+espera 10 "the passes on the track are used up" \
+  sql_es "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases WHERE id IN ($EN_PISTA)" "$(lista_en_pista 21)"
+espera 10 "the next turn's page goes to the main screen" \
+  en_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 4)"
+compara_sql "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases
+             WHERE id IN (5036, 5037, 5038, 5039, 5040, 5042, $(numero "$B1"), $(numero "$B2"))" \
+  "5036:00,5037:00,5038:00,5039:00,5040:00,5042:00,$(numero "$B1"):00,$(numero "$B2"):00" \
+  "the later turns' passes and the cancelled ticket's still wait"
 [ "$(cuenta_log cronometraje "started")" -eq 1 ] || falla "the end of the session started another one"
 ok "one session was run"
 captura CONTROL fin-sesion

@@ -31,7 +31,10 @@ espera() {
   local limite=$1 que=$2; shift 2
   local fin=$((SECONDS + limite))
   until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -ge "$fin" ] && falla "waited ${limite}s for $que"
+    if [ "$SECONDS" -ge "$fin" ]; then
+      [ "$1" = sql_es ] && falla "waited ${limite}s for $que (it reads \"$(sql "$2" 2>&1)\")"
+      falla "waited ${limite}s for $que"
+    fi
     sleep 0.1
   done
   ok "$que"
@@ -147,6 +150,19 @@ sonido_iniciar() {
     --load="module-native-protocol-unix auth-anonymous=1 socket=$d/native"
   espera 10 "sound server" test -S "$d/native"
   export PULSE_SERVER=unix:$d/native PULSE_COOKIE=$d/cookie
+  inicia sonidos pactl subscribe
+  espera 10 "the sound server's events are followed" pactl list short sinks
+}
+
+# Every sound played is one stream of the sound server that is started (changed) and at its end
+# removed; loading a sound opens and removes a stream that never starts.
+sonidos_oidos() {
+  awk "/'change' on sink-input/ { empezado[\$NF] = 1 }
+       /'remove' on sink-input/ && empezado[\$NF] { n++ } END { print n + 0 }" "$LOGS/sonidos.log"
+}
+# At least N sounds have been played to their end since the count was at BEFORE, and none plays.
+oidos() {  # before n
+  [ "$(sonidos_oidos)" -ge $(($1 + $2)) ] && [ -z "$(pactl list short sink-inputs 2>/dev/null)" ]
 }
 
 # One X server; its display in the variable named by the second argument.
