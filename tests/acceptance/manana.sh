@@ -186,6 +186,11 @@ lista_en_pista() { tr ',' '\n' <<<"$EN_PISTA" | sort -n | sed "s/\$/:$1/" | past
 espera 10 "the passes in the pit go on the track" \
   sql_es "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases WHERE id IN ($EN_PISTA)" "$(lista_en_pista 20)"
 espera 10 "the karts cross the line" en_log observador "$(trama PASE CRONO.Palvor '*.Vastel' 6)"
+# Karts 1 to 6 run: their cells' clocks light up on their yellow band; kart 7's cell stays as it was.
+espera 10 "kart 1's clock lights up" tono_es CONTROL 9 188 amarillo
+espera 10 "kart 6's clock lights up" tono_es CAJA1 265 188 amarillo
+tono_es CONTROL 319 188 amarillo && falla "kart 7, which does not run, shows a clock"
+ok "kart 7 shows no clock"
 espera 10 "the start button turns red" tono_es CONTROL 232 36 rojo
 captura CONTROL sesion-control
 captura CAJA1 sesion-caja
