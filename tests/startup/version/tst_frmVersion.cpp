@@ -128,6 +128,9 @@ private Q_SLOTS:
     void instaladorRechazado_data();
     void instaladorRechazado();
     void descargaCancelada();
+    void enlaceQueNoEsWeb_data();
+    void enlaceQueNoEsWeb();
+    void instaladorDemasiadoGrande();
     void canceladaAlComprobar();
     void paginaInformacion();
 
@@ -360,6 +363,53 @@ void tst_frmVersion::instaladorRechazado() {
     QCOMPARE(finales_, 0);
     QCOMPARE(Cuenta(servicio_->Peticiones(), u"/descargas/"_qs), 1);
     QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), descargado ? 1 : 0);
+    QVERIFY(!QFile::exists(Descargado()));
+    QVERIFY(!QFile::exists(Descargado(u".tmp"_qs)));
+    QTest::qWait(300);
+    QVERIFY(!InstaladorEjecutado());
+}
+
+void tst_frmVersion::enlaceQueNoEsWeb_data() {
+    QTest::addColumn<QString>("enlace");
+    QTest::newRow("file") << QUrl::fromLocalFile(instalador_).toString();
+    QFile f(instalador_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTest::newRow("data") << u"data:application/octet-stream;base64,"_qs + QString::fromLatin1(f.readAll().toBase64());
+    QTest::newRow("ftp") << u"ftp://127.0.0.1/instalador.sh"_qs;
+}
+
+// The service links to the very installer whose digest it publishes, but not over the web: nothing
+// is fetched, nothing runs, and the operator is told the installer is not there.
+void tst_frmVersion::enlaceQueNoEsWeb() {
+    QFETCH(QString, enlace);
+    QVERIFY(Servicio({u"--version"_qs, u"2.0.0"_qs, u"--link"_qs, enlace}, true));
+    frmVersion v;
+    v.VersionActual = u"1.0.0"_qs;
+    Vigilar(v);
+    v.Ejecutar(cnPrincipal, u"vastel"_qs);
+
+    QCOMPARE(frmVersion::UltimoMensaje(), kDanado);
+    QVERIFY(!v.isVisible());
+    QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), 0);
+    QVERIFY(!QFile::exists(Descargado()));
+    QVERIFY(!QFile::exists(Descargado(u".tmp"_qs)));
+    QTest::qWait(300);
+    QVERIFY(!InstaladorEjecutado());
+    QCOMPARE(finales_, 0);
+}
+
+// Past the bound the download stops: what came in is deleted and nothing runs.
+void tst_frmVersion::instaladorDemasiadoGrande() {
+    QVERIFY(Servicio({u"--version"_qs, u"2.0.0"_qs}, true));
+    frmVersion v;
+    v.VersionActual = u"1.0.0"_qs;
+    v.MaximoDescarga = 4096;
+    Vigilar(v);
+    v.Ejecutar(cnPrincipal, u"vastel"_qs);
+
+    QCOMPARE(frmVersion::UltimoMensaje(), kDanado);
+    QCOMPARE(Cuenta(servicio_->Peticiones(), u"/descargas/"_qs), 1);
+    QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), 0);
     QVERIFY(!QFile::exists(Descargado()));
     QVERIFY(!QFile::exists(Descargado(u".tmp"_qs)));
     QTest::qWait(300);
