@@ -40,6 +40,5 @@ private:
     QString nombre_;
     QTcpSocket socket_;
     QTimer reintento_;
-    // The hub accepts frames up to 64 KiB; escaping their payload again can at most double them.
-    CortadorTramas cortador_{256 * 1024};
+    CortadorTramas cortador_{kMaximoTramaDelHub};
 };
