@@ -36,6 +36,9 @@ NumerosVersion SeparaVersion(const QString& version);
 bool EsVersionMasNueva(const QString& ofrecida, const QString& actual);
 // The text after the last "/" of the link, "\" counting as "/"; the whole link without any.
 QString NombreArchivoURL(const QString& enlace);
+// The installer's SHA-256 as the service's answer gives it, in lower-case hexadecimal; empty when
+// the answer is no such digest.
+QByteArray DigestoPublicado(const QString& respuesta);
 // This system's folder for temporary files, "" when there is none.
 QString CarpetaTemporal();
 

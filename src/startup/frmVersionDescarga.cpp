@@ -144,11 +144,16 @@ void frmVersion::DescargaFallida() {
 bool frmVersion::DigestoCorrecto(const QString& archivo) {
     strDigesto_.clear();
     objVersionWeb->GetDigesto(strModulo_);
-    static const QRegularExpression hex(u"^[0-9a-fA-F]{64}$"_qs);
-    const QString publicado = strDigesto_.trimmed();
-    if (!hex.match(publicado).hasMatch()) return false;
+    const QByteArray publicado = DigestoPublicado(strDigesto_);
+    if (publicado.isEmpty()) return false;
     const QByteArray calculado = Sha256(archivo);
-    return !calculado.isEmpty() && calculado == publicado.toLower().toLatin1();
+    return !calculado.isEmpty() && calculado == publicado;
+}
+
+QByteArray DigestoPublicado(const QString& respuesta) {
+    static const QRegularExpression hex(u"^[0-9a-fA-F]{64}$"_qs);
+    const QString publicado = respuesta.trimmed();
+    return hex.match(publicado).hasMatch() ? publicado.toLower().toLatin1() : QByteArray();
 }
 
 void frmVersion::Instalar(const QString& destino) {

@@ -25,6 +25,9 @@ public:
                 qint32 cmd = CMD_MENSAJE);
     const QString& Nombre() const { return nombre_; }
 
+    // Bytes as the hub sent them: each complete frame logged and handed on.
+    void Recibir(QByteArrayView bytes);
+
     // Every received frame but keep-alive answers; unset means nobody listens.
     std::function<void(const tMensaje&)> Mensaje;
 
