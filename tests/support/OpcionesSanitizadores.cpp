@@ -7,3 +7,9 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __ubsan_default_options() {
     return "abort_on_error=1:halt_on_error=1:print_stacktrace=1";
 }
+
+// libFuzzer checks for leaks after every input that allocated more than it freed; what the toolkit
+// keeps until the process ends (font caches, the platform plugin) is no leak of an input.
+extern "C" const char* __lsan_default_options() {
+    return "leak_check_at_exit=0";
+}
