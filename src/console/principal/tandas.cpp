@@ -211,9 +211,10 @@ void frmPrincipal::tmrCronoEspera_Timer() {
     PideInicioParo(true, false);
 }
 
-// Several karts may come in one text. A number no cell has is dropped before anything is asked of
-// the database; the laps left are refreshed once for the text, as every crossing in it would find
-// the same leader, and a text holding only such numbers (or none at all) asks nothing.
+// Several karts may come in one text. A number above the cells is dropped before anything is asked
+// of the database, and a text of such numbers only asks nothing; 0, a negative number or no number
+// only refreshes the laps left. These are refreshed once for the text: every crossing in it would
+// find the same leader.
 void frmPrincipal::PaseKart(const QString& d) {
     const QList<qint64> numeros = NumerosDelPase(d);
     if (std::none_of(numeros.begin(), numeros.end(), [](qint64 n) { return n <= CeldasKart::kCeldas; }))
