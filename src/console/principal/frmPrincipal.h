@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/ui/Controles.h"
+#include "console/CeldaTabla.h"
 #include "console/KTimer.h"
 
 class clsCliente;
@@ -198,8 +199,8 @@ public:
     // The keyboard while it is open for the pass box.
     class frmTexto* objTexto = nullptr;
     // Alignments of PonCelda: left and vertically centred, or centred.
-    static constexpr qint32 kAlineaIzquierda = 1;
-    static constexpr qint32 kAlineaCentro = 4;
+    static constexpr qint32 kAlineaIzquierda = kCeldaIzquierda;
+    static constexpr qint32 kAlineaCentro = kCeldaCentro;
 
 private:
     // Keys of the main window: Esc ends the program, Enter reads the pass box, every other key goes
@@ -217,6 +218,19 @@ private:
 
 public:
     // ---- fin de pases ----
+
+    // ---- the day's pass list of a model (lista_pases.cpp) ----
+    // Opens it modally, its moves bound to the recount; the summary's click reaches it through
+    // AbrePasesModelo.
+    void AbreListaPases(qint32 IdModelo);
+    // The pass list while it is open.
+    class frmPases* objPases = nullptr;
+
+private:
+    void EnlazaListaPases();
+
+public:
+    // ---- end of the pass list ----
 
     // ---- controls (design 640 x 480) ----
     // Heading row.
