@@ -6,6 +6,7 @@
 void frmPrincipal::objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32 /*Action*/,
                                         bool& /*blnCancel*/) {
     if (FilaPantallas(strName, rst)) return;
+    if (FilaCeldas(strName, rst)) return;
     if (strName == u"LeerPase") {
         FilaLeerPase(rst);
     } else if (strName == u"RellenaListaPases") {

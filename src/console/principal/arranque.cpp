@@ -81,10 +81,11 @@ void frmPrincipal::Form_Load() {
     lblModo->setText(QStringLiteral("Taller"));
     PonModoCarreraActivo(true);
     AjustaPantalla640(this);
+    CreaBotones();
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
-    // The grid's preparation ends with this recount.
-    ActualizaPases(false);
+    PreparaKarts(true);
+    if (blnTerminado_) return;
     frmSplash::SetCaption(QStringLiteral("Iniciando..."));
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);

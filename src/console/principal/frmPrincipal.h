@@ -18,6 +18,7 @@
 #include "common/ui/Controles.h"
 #include "console/CeldaTabla.h"
 #include "console/KTimer.h"
+#include "console/rejilla/CeldaRejilla.h"
 
 class clsCliente;
 class clsDB;
@@ -29,6 +30,8 @@ class QTableWidget;
 class QTcpSocket;
 class QTimer;
 class QLineEdit;
+class QTime;
+class RejillaKarts;
 class ResultadoMySQL;
 struct tMensaje;
 
@@ -232,6 +235,47 @@ private:
 public:
     // ---- end of the pass list ----
 
+    // ---- kart grid: cells, their contents and the wear diagram ----
+    void CreaBotones();
+    void ColocaBotones();
+    void PreparaKarts(bool bNumerar);
+    void PreparaKart(qint32 i);
+    void ColoreaTransponders(qint32 IdKart);
+    void PonEstadoKart(qint32 n, qint32 s, const QString& nota);
+    // Palette numbers; one that names no colour leaves the flag as it was.
+    static void PintaSensor(CapaTexto& flag, bool on, int t, int f);
+    // The kart window's SetEstado: that kart's cell painted again.
+    void objVehiculo_SetEstado(qint32 IdKart, qint32 IdEstado, const QString& strNota, qint32 IdAviso);
+    void CargaFormasKart(qint32 i);
+    void DibujaKart(qint32 i, qint32 L, qint32 T, qint32 W, qint32 H);
+    // L, T, W, H in the grid's pixels; the border factor f is per mille of the width in twips.
+    static void ColocaForma(CapaForma& forma, double L, double T, double W, double H, double pL, double pT,
+                            double pW, double pH, double f, ColorBGR color);
+    void ColoreaAverias(qint32 i);
+    ColorBGR ColorDesgaste(QString& marca, qint32 i, qint32 a, ColorBGR c80, ColorBGR c50);
+    void tmrReloj_Timer();
+    // "h:mm", or "h mm" for the other half of the blink.
+    static QString TextoHora(const QTime& hora, bool conDosPuntos);
+    RejillaKarts& Rejilla() { return *rejillaKarts_; }
+
+private:
+    // The grid's branches of the row handler; false for a row of another action.
+    bool FilaCeldas(const QString& strName, ResultadoMySQL& rst);
+    void FilaColoreaTransponders(ResultadoMySQL& rst);
+    void FilaSetEstadoSensores(ResultadoMySQL& rst);
+    void PonGasolina(int c, ResultadoMySQL& rst);
+    void PonPiloto(int c, ResultadoMySQL& rst);
+    void PonSensores(int c, qint64 IdKart);
+    void ReseteaCelda(int i);
+    void PonLeyenda(int n);
+    void EnlazaCeldas();
+    // The program may have ended inside the wait just served: the caller must stop.
+    bool Cede();
+    RejillaKarts* rejillaKarts_ = nullptr;
+
+public:
+    // ---- fin de la rejilla de karts ----
+
     // ---- controls (design 640 x 480) ----
     // Heading row.
     KLabel* lblVastel;
@@ -255,32 +299,10 @@ public:
     KImagen* imgVerSensores;
     KLabel* lblCodBarras;
     QLineEdit* txtCodBarras;
-    // Kart grid and legend. Element 0 of each cell array exists in the design; the grid's creation
-    // adds the others, so loops over cells must stay within size().
+    // Kart grid and legend: the cells are data of the grid (Rejilla()), the legend real labels.
     KMarco* fraBotones;
     KMarco* fraLeyenda;
     std::vector<KLabel*> lblLeyenda;
-    std::vector<KLabel*> lblKart;
-    std::vector<KLabel*> lblEnPista;
-    std::vector<KLabel*> lblPiloto;
-    std::vector<KLabel*> lblCrono;
-    std::vector<KLabel*> lblPrioridad;
-    std::vector<KTimer*> tmrKart;
-    std::vector<KImagen*> imgNota;
-    std::vector<KImagen*> imgKart;
-    std::vector<KLabel*> lblSensorPitLine;
-    std::vector<KLabel*> lblSensorVastel;
-    std::vector<KLabel*> lblSensorPalvor;
-    std::vector<QProgressBar*> pbGasolina;
-    // Wear diagram of each cell.
-    std::vector<KForma*> shaChasis;
-    std::vector<KForma*> shaEjeDelantero;
-    std::vector<KForma*> shaEjeTrasero;
-    std::vector<KForma*> shaRuedaDI;
-    std::vector<KForma*> shaRuedaDD;
-    std::vector<KForma*> shaRuedaTI;
-    std::vector<KForma*> shaRuedaTD;
-    std::vector<KForma*> shaFreno;
 
     // Timers (design state in the constructor).
     KTimer* tmrSalir;
