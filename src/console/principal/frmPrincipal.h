@@ -226,11 +226,16 @@ public:
     // Opens it modally, its moves bound to the recount; the summary's click reaches it through
     // AbrePasesModelo.
     void AbreListaPases(qint32 IdModelo);
+    // A legend label opens the list of the model its Tag names.
+    void lblLeyenda_Click(int Index);
+    // Binds the legend labels made since the last call; the grid's creation calls it.
+    void EnlazaLeyenda();
     // The pass list while it is open.
     class frmPases* objPases = nullptr;
 
 private:
     void EnlazaListaPases();
+    std::size_t leyendasEnlazadas_ = 0;
 
 public:
     // ---- end of the pass list ----

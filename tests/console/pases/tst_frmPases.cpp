@@ -74,6 +74,8 @@ private Q_SLOTS:
     void mover();
     void movimientoRechazado();
     void desdeElResumen();
+    void leyenda_data();
+    void leyenda();
 
 private:
     // Opens the list of the model from the main window; `dentro` runs while it is shown.
@@ -358,6 +360,36 @@ void tst_frmPases::desdeElResumen() {
     QCOMPARE(titulo, QStringLiteral("Pases del día - Kart biplaza"));
     QCOMPARE(Estados(QStringLiteral("301,302,303,304,305")), QStringLiteral("1/0 1/0 1/0 1/0 1/0"));
     QCOMPARE(CuentaResumen(w, QStringLiteral("Boxes"), QStringLiteral("BIPLAZA")), QStringLiteral("8"));
+}
+
+// A legend label opens the list of the model its Tag names; one whose Tag is no number opens none.
+void tst_frmPases::leyenda_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("model 8") << "8" << "Pases del día - Kart 'rápido'";
+    QTest::newRow("no number") << "x" << "";
+}
+
+void tst_frmPases::leyenda() {
+    QFETCH(QString, tag);
+    QFETCH(QString, titulo);
+    frmPrincipal& w = *consola_->w;
+    if (w.lblLeyenda.size() == 1) w.CreaBotones();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    KLabel* etiqueta = nullptr;
+    for (KLabel* l : w.lblLeyenda)
+        if (l->Tag == u"8") etiqueta = l;
+    QVERIFY(etiqueta);
+    etiqueta->Tag = tag;
+    QString visto;
+    frmPases::ProximaRespuesta = [&](frmPases& v) { visto = v.lblTitulo->text(); };
+    QTest::mouseClick(etiqueta, Qt::LeftButton);
+    frmPases::ProximaRespuesta = nullptr;
+    etiqueta->Tag = QStringLiteral("8");
+    w.hide();
+    QCOMPARE(visto, titulo);
+    QCOMPARE(w.objPases, nullptr);
 }
 
 QTEST_MAIN(tst_frmPases)
