@@ -77,12 +77,7 @@ void frmPases::Ejecutar(qint32 idModelo) {
     };
     AjustaPantalla800(this);
     AjustaRejilla();
-    Shape1 = new KForma(this);
-    Shape1->SetBorderColor(kAmarillo);
-    Shape1->SetBorderWidth(5);
-    Shape1->setGeometry(0, 0, width(), height());
-    Shape1->show();
-    Shape1->raise();
+    Shape1 = MarcoVentana(this, kAmarillo, 5);
     PonTitulo();
     CargaLista();
     ActivaBotones();
