@@ -71,15 +71,19 @@ QString Invertida(QString texto) {
     return texto;
 }
 
-// The file must be the user's alone before the scrambled password is written into it; the settings
-// file is rewritten with the permissions it already has.
-bool SoloUsuario(const QString& archivo) {
-    constexpr QFile::Permissions kSoloUsuario = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kSoloUsuario = QFile::ReadOwner | QFile::WriteOwner;
+
+// The settings file is rewritten with the permissions it already has: made owner-only before its
+// first write, it never holds a password others could read.
+bool CreadoSoloUsuario(const QString& archivo) {
     QDir().mkpath(QFileInfo(archivo).absolutePath());
     QFile f(archivo);
-    if (!f.exists() && !f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSoloUsuario)) return false;
-    f.close();
-    return QFile::setPermissions(archivo, kSoloUsuario);
+    return f.exists() || f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSoloUsuario);
+}
+
+// A file an older version made readable by others is narrowed before a password goes into it.
+bool SoloUsuario(const QString& archivo) {
+    return CreadoSoloUsuario(archivo) && QFile::setPermissions(archivo, kSoloUsuario);
 }
 
 bool GuardarCifrada(const QString& seccion, const QString& clave) {
@@ -103,7 +107,9 @@ void OlvidarCifrada(const QString& seccion) {
 }  // namespace
 
 std::unique_ptr<QSettings> AjustesConexion() {
-    return std::make_unique<QSettings>(kServicio, kServicio);
+    auto ajustes = std::make_unique<QSettings>(kServicio, kServicio);
+    CreadoSoloUsuario(ajustes->fileName());
+    return ajustes;
 }
 
 QString ClaveCifrada(const QString& clave) {

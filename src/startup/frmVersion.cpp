@@ -88,6 +88,7 @@ frmVersion::frmVersion(QWidget* parent) : QDialog(parent), VersionActual(Version
     connect(cmdWeb, &QPushButton::clicked, this, &frmVersion::cmdWeb_Click);
     connect(cmdIniciar, &QPushButton::clicked, this, &frmVersion::cmdIniciar_Click);
     connect(InetDescarga, &TransferenciaWeb::StateChanged, this, &frmVersion::InetDescarga_StateChanged);
+    connect(InetDescarga, &TransferenciaWeb::DatosRecibidos, this, &frmVersion::ProgramarTrozo);
 }
 
 frmVersion::~frmVersion() {
@@ -159,12 +160,6 @@ void frmVersion::Desatendida() {
     objVersionWeb->GetEnlace(strModulo_);
 }
 
-void frmVersion::objVersionWeb_Enlace(QString& strEnlace) {
-    if (ProgressBar1->Tag.isEmpty()) return;
-    ProgressBar1->Tag = strEnlace.trimmed();
-    InetDescarga->Execute(QUrl(ProgressBar1->Tag, QUrl::TolerantMode));
-}
-
 void frmVersion::objVersionWeb_InfoVersionWeb(QString& strInfo) {
     cmdWeb->Tag = strInfo;
     cmdWeb->SetBackColor(kVerde);
@@ -220,6 +215,7 @@ void frmVersion::Cerrar() {
 void frmVersion::Liberar() {
     cerrado_ = true;
     if (InetDescarga->StillExecuting()) InetDescarga->Soltar();
+    temporal_.reset();
     if (cursorGuardado_) {
         QGuiApplication::restoreOverrideCursor();
         cursorGuardado_ = false;

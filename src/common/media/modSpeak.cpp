@@ -12,6 +12,7 @@
 
 #include "common/db/LeerValorDB.h"
 #include "common/media/DuracionAudio.h"
+#include "common/util/DireccionWeb.h"
 #include "common/util/EsperaEventos.h"
 
 namespace {
@@ -131,7 +132,7 @@ bool HablarTexto(const QString& strTexto, const QString& strIdioma, bool ceder) 
     const QString base = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla)).toString();
     if (base.trimmed().isEmpty()) return false;
     const QUrl url = UrlHabla(base, strIdioma, texto);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) return false;
+    if (!EsDireccionWeb(url)) return false;
 
     // A file of this request's own, so two stations on one machine never share one: made anew under
     // a name nobody can foresee (a link planted in the shared folder is never followed), and

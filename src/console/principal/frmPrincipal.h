@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/ui/Controles.h"
+#include "console/CeldaTabla.h"
 #include "console/KTimer.h"
 #include "console/rejilla/CeldaRejilla.h"
 
@@ -201,8 +202,8 @@ public:
     // The keyboard while it is open for the pass box.
     class frmTexto* objTexto = nullptr;
     // Alignments of PonCelda: left and vertically centred, or centred.
-    static constexpr qint32 kAlineaIzquierda = 1;
-    static constexpr qint32 kAlineaCentro = 4;
+    static constexpr qint32 kAlineaIzquierda = kCeldaIzquierda;
+    static constexpr qint32 kAlineaCentro = kCeldaCentro;
 
 private:
     // Keys of the main window: Esc ends the program, Enter reads the pass box, every other key goes
@@ -220,6 +221,24 @@ private:
 
 public:
     // ---- fin de pases ----
+
+    // ---- the day's pass list of a model (lista_pases.cpp) ----
+    // Opens it modally, its moves bound to the recount; the summary's click reaches it through
+    // AbrePasesModelo.
+    void AbreListaPases(qint32 IdModelo);
+    // A legend label opens the list of the model its Tag names.
+    void lblLeyenda_Click(int Index);
+    // Binds the legend labels made since the last call; the grid's creation calls it.
+    void EnlazaLeyenda();
+    // The pass list while it is open.
+    class frmPases* objPases = nullptr;
+
+private:
+    void EnlazaListaPases();
+    std::size_t leyendasEnlazadas_ = 0;
+
+public:
+    // ---- end of the pass list ----
 
     // ---- kart grid: cells, their contents and the wear diagram ----
     void CreaBotones();

@@ -13,6 +13,7 @@
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
+#include "common/util/DireccionWeb.h"
 #include "common/util/Ticks.h"
 #include "common/util/modGeneral.h"
 #include "common/util/modTiempo.h"
@@ -43,8 +44,7 @@ bool EnCurso(const QPointer<QNetworkReply>& peticion) {
 
 // Only a web address goes to the controller: the setting must not make the console read files.
 bool DireccionValida(const QUrl& url) {
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return EsDireccionWeb(url);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // or a stop (passes moved, buttons, clock, lights), the five-second start procedure, the session
 // clock with the end wait, the karts' crossings with their clocks, and the laps left.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
@@ -12,6 +13,7 @@
 #include "console/principal/celdas_estado.h"
 #include "console/principal/frmPrincipal.h"
 #include "console/principal/tandas_lectura.h"
+#include "console/principal/tandas_pase.h"
 
 namespace {
 
@@ -211,20 +213,20 @@ void frmPrincipal::tmrCronoEspera_Timer() {
     PideInicioParo(true, false);
 }
 
+// Several karts may come in one text. A number above the cells is dropped before anything is asked
+// of the database, and a text of such numbers only asks nothing; 0, a negative number or no number
+// only refreshes the laps left. These are refreshed once for the text: every crossing in it would
+// find the same leader.
 void frmPrincipal::PaseKart(const QString& d) {
-    QString resto = d;
-    for (;;) {
-        PaseUnKart(NumeroDelante(resto));
-        // Several karts in one text: each further number follows a "." and two more characters.
-        const qsizetype punto = resto.indexOf(u'.');
-        if (punto >= 0) resto = resto.mid(punto + 1);
-        if (resto.size() < 3) return;
-        resto = resto.mid(2);
-    }
+    const QList<qint64> numeros = NumerosDelPase(d);
+    if (std::none_of(numeros.begin(), numeros.end(), [](qint64 n) { return n <= CeldasKart::kCeldas; }))
+        return;
+    PonCuentaVueltas();
+    for (const qint64 n : numeros)
+        if (n >= 1 && n <= CeldasKart::kCeldas) PaseUnKart(n);
 }
 
 void frmPrincipal::PaseUnKart(qint64 n) {
-    PonCuentaVueltas();
     if (n < 1 || n > CeldasKart::kCeldas) return;
     const int i = static_cast<int>(n - 1);
     CeldasKart& celdas = Celdas();

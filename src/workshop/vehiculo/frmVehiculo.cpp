@@ -46,12 +46,7 @@ void frmVehiculo::Form_Load() {
         objDB_BeforeActionDB(n, r, a, c);
     };
     AjustaPantalla800(this);
-    Shape1 = new KForma(this);
-    Shape1->SetBorderColor(kAmarillo);
-    Shape1->SetBorderWidth(5);
-    Shape1->setGeometry(0, 0, width(), height());
-    Shape1->show();
-    Shape1->raise();
+    Shape1 = MarcoVentana(this, kAmarillo, 5);
     // After the scaling, so that these captions keep their small size on every screen.
     PonTextosRuedas();
     ColocaEtiquetas();

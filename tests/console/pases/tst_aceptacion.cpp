@@ -53,6 +53,7 @@ class tst_aceptacion : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void paseLeidoEnLaPuertaDeBoxes();
+    void listaDelModeloDesdeElResumen();
     void cleanupTestCase();
 
 private:
@@ -62,6 +63,11 @@ private:
     QImage Resumen();
     // A point of the window given in the 640 x 480 design.
     void Clic(int x, int y);
+    // A point of a window given in its design size.
+    static void ClicEn(const QString& ventana, const QRect& geometria, QSize diseno, int x, int y);
+    static QRect Geometria(const QString& ventana);
+    // Sells passes of a model at the stand-in cash desk; their ids.
+    QStringList Vende(const QString& modelo, int pases);
 
     std::unique_ptr<BaseDatosPrueba> bd_;
     CentralPrueba hub_;
@@ -131,21 +137,46 @@ void tst_aceptacion::initTestCase() {
                         QStringLiteral("--name"), QStringLiteral("^Centro de Control$")})
                    .section(u'\n', 0, 0);
     QVERIFY(!ventana_.isEmpty());
-    const QString g = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ventana_});
+    geometria_ = Geometria(ventana_);
+    QVERIFY(geometria_.width() >= 640);
+}
+
+void tst_aceptacion::Clic(int x, int y) {
+    ClicEn(ventana_, geometria_, QSize(640, 480), x, y);
+}
+
+void tst_aceptacion::ClicEn(const QString& ventana, const QRect& geometria, QSize diseno, int x, int y) {
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), ventana,
+             QString::number(x * geometria.width() / diseno.width()),
+             QString::number(y * geometria.height() / diseno.height()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
+QRect tst_aceptacion::Geometria(const QString& ventana) {
+    const QString g = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ventana});
     const auto valor = [&g](const char* clave) {
         return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(clave)))
             .match(g)
             .captured(1)
             .toInt();
     };
-    geometria_ = QRect(valor("X"), valor("Y"), valor("WIDTH"), valor("HEIGHT"));
-    QVERIFY2(geometria_.width() >= 640, qPrintable(g));
+    return QRect(valor("X"), valor("Y"), valor("WIDTH"), valor("HEIGHT"));
 }
 
-void tst_aceptacion::Clic(int x, int y) {
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), ventana_,
-             QString::number(x * geometria_.width() / 640), QString::number(y * geometria_.height() / 480),
-             QStringLiteral("click"), QStringLiteral("1")});
+QStringList tst_aceptacion::Vende(const QString& modelo, int pases) {
+    QProcess caja;
+    caja.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    caja.start(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+               QStringList{QStringLiteral("caja"), QStringLiteral("--name"), QStringLiteral("CAJA1"),
+                           QStringLiteral("--vender"), modelo, QStringLiteral("--pases"), QString::number(pases)} +
+                   ArgumentosBase());
+    if (!caja.waitForFinished(15000) || caja.exitCode() != 0) return {};
+    QStringList ids;
+    for (const QString& codigo : QString::fromUtf8(caja.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!QRegularExpression(QStringLiteral("^P\\d{8}$")).match(codigo.trimmed()).hasMatch()) return {};
+        ids.append(QString::number(codigo.trimmed().mid(1).toInt()));
+    }
+    return ids;
 }
 
 QImage tst_aceptacion::Resumen() {
@@ -163,17 +194,10 @@ void tst_aceptacion::paseLeidoEnLaPuertaDeBoxes() {
     ClientePrueba otro;
     QVERIFY(otro.Conectar(hub_.Puerto(), QStringLiteral("OTRO.Lustrel")));
     // A sale of the model "270", without a turn: it waits for the gate.
-    QProcess caja;
-    caja.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    caja.start(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
-               QStringList{QStringLiteral("caja"), QStringLiteral("--name"), QStringLiteral("CAJA1"),
-                           QStringLiteral("--vender"), QStringLiteral("270")} +
-                   ArgumentosBase());
-    QVERIFY(caja.waitForFinished(15000));
-    QCOMPARE(caja.exitCode(), 0);
-    const QString codigo = QString::fromUtf8(caja.readAllStandardOutput()).trimmed();
-    QVERIFY2(QRegularExpression(QStringLiteral("^P\\d{8}$")).match(codigo).hasMatch(), qPrintable(codigo));
-    const QString pase = QString::number(codigo.mid(1).toInt());
+    const QStringList vendidos = Vende(QStringLiteral("270"), 1);
+    QCOMPARE(vendidos.size(), 1);
+    const QString pase = vendidos[0];
+    const QString codigo = QStringLiteral("P") + pase.rightJustified(8, u'0');
     // The console recounts on the sale.
     QVERIFY(Recuento(otro));
     QTest::qWait(500);
@@ -198,6 +222,42 @@ void tst_aceptacion::paseLeidoEnLaPuertaDeBoxes() {
     QVERIFY2(antes != despues, "the summary did not change");
     QCOMPARE(consola_.state(), QProcess::Running);
     QVERIFY(!QFile::exists(dir_ + QStringLiteral("/avisos.txt")));
+}
+
+// The day's passes of a model as the staff reach them: a touch on the model's column of the summary
+// opens its list, a touch on the waiting row and on "a Boxes" puts them in the pit; the list
+// closes and every program is told to recount.
+void tst_aceptacion::listaDelModeloDesdeElResumen() {
+    ClientePrueba otro;
+    QVERIFY(otro.Conectar(hub_.Puerto(), QStringLiteral("OTRO2.Lustrel")));
+    QVERIFY(bd_->ejecutar(QStringLiteral("DELETE FROM pases")));
+    const QStringList ids = Vende(QStringLiteral("270"), 3);
+    QCOMPARE(ids.size(), 3);
+    QVERIFY(Recuento(otro));
+    QTest::qWait(300);
+    // The only model with passes: the summary's right half is its column.
+    Clic(590, 70);
+    const QString lista = Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--name"), QStringLiteral("^Pases$")})
+                              .section(u'\n', 0, 0);
+    QVERIFY(!lista.isEmpty());
+    const QRect g = Geometria(lista);
+    QVERIFY(g.width() >= 800);
+    QTest::qWait(300);
+    // The first row under the header, then the button.
+    ClicEn(lista, g, QSize(800, 600), 400, 156);
+    QTest::qWait(200);
+    Ejecutar(QStringLiteral("import"),
+             {QStringLiteral("-window"), QStringLiteral("root"), dir_ + QStringLiteral("/lista.png")});
+    ClicEn(lista, g, QSize(800, 600), 137, 548);
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM pases WHERE estado=1 AND id IN (%1)").arg(ids.join(u','));
+    QTRY_COMPARE_WITH_TIMEOUT(bd_->valor(cuenta), QStringLiteral("3"), 10000);
+    QVERIFY(Recuento(otro));
+    QTRY_VERIFY_WITH_TIMEOUT(Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), QStringLiteral("^Pases$")})
+                                 .isEmpty(),
+                             5000);
+    QCOMPARE(consola_.state(), QProcess::Running);
 }
 
 void tst_aceptacion::cleanupTestCase() {
