@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <limits>
 
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 #include "startup/FinProcesos.h"
 #include "startup/frmVersion.h"
@@ -57,17 +58,17 @@ void frmVersion::Descargado() {
         return ArchivoDanado();
     }
     // Cancelled (or closed): what came in stays in the ".tmp" file.
-    if (!cmdIniciar->Tag.isEmpty() || cerrado_) return Cerrar();
+    if (Detenida()) return Cerrar();
 
     if (!QFile::rename(temporal, destino)) return ArchivoDanado();
     ProgressBar1->hide();
     lblEstado->setText(u"Actualizando..."_qs);
-    if (!DigestoCorrecto(destino)) {
-        QFile::remove(destino);
-        return ArchivoDanado();
-    }
-    // The digest's query serves the event queue: a "Cancelar" meanwhile still means no install.
-    if (!cmdIniciar->Tag.isEmpty() || cerrado_) return Cerrar();
+    const bool correcto = DigestoCorrecto(destino);
+    if (!correcto) QFile::remove(destino);
+    // The digest's query serves the event queue: a "Cancelar", or the program's end, meanwhile
+    // still means no install.
+    if (Detenida()) return Cerrar();
+    if (!correcto) return ArchivoDanado();
     Instalar(destino);
 }
 
@@ -77,15 +78,15 @@ bool frmVersion::Copiar(const QString& temporal) {
     if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
     archivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QByteArray trozo = InetDescarga->GetChunk(kTrozo);
-    QCoreApplication::processEvents();
+    ServirEventos();
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    while (!trozo.isEmpty() && cmdIniciar->Tag.isEmpty() && !cerrado_) {
+    while (!trozo.isEmpty() && !Detenida()) {
         if (archivo.write(trozo) != trozo.size()) return false;
         ProgressBar1->setValue(static_cast<int>(
             std::min<qint64>(ProgressBar1->value() + trozo.size(), ProgressBar1->maximum())));
         trozo = InetDescarga->GetChunk(kTrozo);
-        QCoreApplication::processEvents();
+        ServirEventos();
     }
     return archivo.flush();
 }
@@ -106,10 +107,15 @@ void frmVersion::Instalar(const QString& destino) {
     QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!QProcess::startDetached(destino, {u"/silent"_qs})) return ArchivoDanado();
     lblEstado->setText(u"Ejecutando..."_qs);
-    QCoreApplication::processEvents();
+    // The installer runs already: the program goes, whether or not it ended meanwhile.
+    ServirEventos();
     FinProcesosActual().TerminarPrograma();
     // Reached only when nothing was ended.
     Cerrar();
+}
+
+bool frmVersion::Detenida() const {
+    return !cmdIniciar->Tag.isEmpty() || cerrado_ || !ProgramaEnMarcha();
 }
 
 void frmVersion::ArchivoDanado() {

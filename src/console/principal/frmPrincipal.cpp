@@ -15,6 +15,7 @@
 #include "common/db/clsDB.h"
 #include "common/hub/clsCliente.h"
 #include "common/ini/clsINI.h"
+#include "common/util/EsperaEventos.h"
 #include "console/rejilla/DisenoCelda.h"
 #include "console/rejilla/RejillaKarts.h"
 #include "startup/frmLogin.h"
@@ -56,7 +57,9 @@ KLabel* Etiqueta(QWidget* padre, const QString& caption, std::uint32_t texto, st
 
 }  // namespace
 
+// The main window is the program: making it starts a run, and only its exit routine ends one.
 frmPrincipal::frmPrincipal(QWidget* parent) : QWidget(parent) {
+    IniciarPrograma();
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("Centro de Control"));
     resize(kAnchoDiseno, kAltoDiseno);
@@ -205,7 +208,7 @@ void frmPrincipal::RedimDatos(int n) {
 }
 
 bool frmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress && !blnTerminado_) {
+    if (evento->type() == QEvent::KeyPress && ProgramaEnMarcha()) {
         auto* w = qobject_cast<QWidget*>(objeto);
         if (w && w->window() == this && TeclaVentana(w, static_cast<QKeyEvent*>(evento))) return true;
     }

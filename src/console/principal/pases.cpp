@@ -14,6 +14,7 @@
 #include "common/media/modSpeak.h"
 #include "common/ui/frmTexto.h"
 #include "common/ui/modVentana.h"
+#include "common/util/EsperaEventos.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -222,7 +223,7 @@ bool frmPrincipal::TeclaVentana(QWidget* destino, QKeyEvent* tecla) {
     if (tecla->key() == Qt::Key_Escape) {
         Form_KeyDown(kEsc, static_cast<int>(tecla->modifiers() >> 25));
         int ascii = kEsc;
-        if (!blnTerminado_) Form_KeyPress(ascii);
+        if (ProgramaEnMarcha()) Form_KeyPress(ascii);
         return true;
     }
     if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
