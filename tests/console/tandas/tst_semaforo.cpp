@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ClientePrueba.h"
 #include "ConsolaTandas.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void faseAutomaticaSinTanda_data();
     void faseAutomaticaSinTanda();
     void faseVerdePorVueltas();
+    void rojoDeCeroSegundosSeQueda();
+    void verdeTardioNoRearmaLaEspera_data();
+    void verdeTardioNoRearmaLaEspera();
     void casillaAutomatico();
     void duracionTanda_data();
     void duracionTanda();
@@ -194,6 +198,66 @@ void tst_semaforo::faseVerdePorVueltas() {
     QVERIFY(w.tmrCronoEspera->Enabled());
     QCOMPARE(w.tmrCronoEspera->Interval(), 5000);
     QCOMPARE(w.lngSegundosEspera, 5);
+}
+
+// A red phase of 0 seconds on record is not timed: the lights stay red (only a red length not on
+// record ends at once).
+void tst_semaforo::rojoDeCeroSegundosSeQueda() {
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_rojo"), QStringLiteral("0")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    w.strModo = QStringLiteral("T1");
+    const qsizetype antes = pista_.Luces().size();
+    w.chkSemaforo->SetValue(true);
+    QTRY_VERIFY_WITH_TIMEOUT(w.cmdVerde->Tag == u"0" && !w.tmrSemaforo->Enabled(), 5000);
+    QVERIFY(c->Sincronizar());
+    QVERIFY(w.chkSemaforo->Value());
+    QCOMPARE(w.cmdVerde->BackColor(), 0x0000FFu);
+    QCOMPARE(w.lngSegundosFase, 0);
+    QCOMPARE(pista_.Luces().mid(antes), QStringList({"/verde", "/rojo"}));
+    QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_NEGRO")).size(), 0);
+}
+
+void tst_semaforo::verdeTardioNoRearmaLaEspera_data() {
+    QTest::addColumn<bool>("deOtraConsola");
+    QTest::newRow("the operator's green during the red") << false;
+    QTest::newRow("another console's SEMAFORO_VERDE with the lights off") << true;
+}
+
+// A green asked for once a running session's time is over has no seconds left: the lights stay
+// green, and the end wait armed at the end of the session's green goes on as it was.
+void tst_semaforo::verdeTardioNoRearmaLaEspera() {
+    QFETCH(bool, deOtraConsola);
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_espera_fin"), QStringLiteral("60")));
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_rojo"), QStringLiteral("1")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    c->Parada();
+    w.strModo = QStringLiteral("T1");
+    w.TandaIniciada(0);
+    QTRY_VERIFY_WITH_TIMEOUT(w.tmrCronoEspera->Enabled(), 4000);
+    const QString armada = w.tmrCronoEspera->Tag;
+    QCOMPARE(w.cmdVerde->Tag, QStringLiteral("0"));
+
+    ClientePrueba otra;
+    if (deOtraConsola) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w.chkSemaforo->Value(), 4000);
+        QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
+        otra.Enviar(QStringLiteral("SEMAFORO_VERDE"), QStringLiteral("*"), CMD_HABLAR);
+    } else {
+        w.cmdVerde->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.cmdVerde->Tag == u"1" && !w.tmrSemaforo->Enabled(), 4000);
+    QVERIFY(c->Sincronizar());
+    QVERIFY(w.chkSemaforo->Value());
+    QCOMPARE(w.cmdVerde->Tag, QStringLiteral("1"));
+    QVERIFY(w.lngSegundosFase < 1);
+    QVERIFY(w.tmrCronoEspera->Enabled());
+    QCOMPARE(w.tmrCronoEspera->Tag, armada);
+    QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_ROJO")).size(), 1);
+    QVERIFY(pista_.Luces().last() == u"/verde");
 }
 
 // The check box tells the timing program the mode, but never switches it off mid-session.
