@@ -113,13 +113,18 @@ ObservadorAnimacion& observador() {
     return o;
 }
 
-// The animation ends on its own clock; the bound only guards against a stopped one. One held
-// paused (a test looking at a single frame) goes on once it is let go.
+// The animation ends on its own clock. The bound only guards against a clock that stopped moving:
+// it starts again while the animation moves on (however slowly a busy machine lets it) or is held
+// paused (a test looking at one frame).
 bool EsperarFin(const QVariantAnimation& reloj, const QPointer<QWidget>& ventana, int tiempo) {
     const auto acabada = [&] { return reloj.state() == QAbstractAnimation::Stopped || !ventana; };
+    const auto retenida = [&] { return reloj.state() == QAbstractAnimation::Paused; };
     for (;;) {
+        const int visto = reloj.currentTime();
+        const bool retenidaAntes = retenida();
         if (!EsperarSirviendoEventos(acabada, tiempo + kHolguraMs)) return false;
-        if (acabada() || reloj.state() != QAbstractAnimation::Paused) return true;
+        if (acabada()) return true;
+        if (!retenidaAntes && !retenida() && reloj.currentTime() == visto) return true;
     }
 }
 

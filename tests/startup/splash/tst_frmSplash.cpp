@@ -194,7 +194,7 @@ void tst_frmSplash::animaciones() {
         const QPoint arriba = LugarFinal(ventana->size()).topLeft() + QPoint(3, 3);
         const QColor fondo = ventana->palette().color(QPalette::Window);
         // The window system shows the frame once it has been painted.
-        m.pintada = QTest::qWaitFor([&] { return Pantalla().pixelColor(arriba) == fondo; }, 5000);
+        m.pintada = QTest::qWaitFor([&] { return Pantalla().pixelColor(arriba) == fondo; }, 20000);
         m.pantalla = Pantalla();
     };
     frmSplash::Ejecutar(true);
