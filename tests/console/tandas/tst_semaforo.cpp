@@ -236,10 +236,7 @@ void tst_semaforo::verdeTardioNoRearmaLaEspera() {
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
-    c->Parada();
-    w.strModo = QStringLiteral("T1");
-    w.TandaIniciada(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w.tmrCronoEspera->Enabled(), 4000);
+    QVERIFY(c->HastaLaEspera(QStringLiteral("T1"), 4000));
     const QString armada = w.tmrCronoEspera->Tag;
     QCOMPARE(w.cmdVerde->Tag, QStringLiteral("0"));
 

@@ -333,10 +333,7 @@ void tst_tandas::paradaDuranteLaEsperaLaAnula() {
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
-    c->Parada();
-    w.strModo = QStringLiteral("T1");
-    w.TandaIniciada(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w.tmrCronoEspera->Enabled(), 3000);
+    QVERIFY(c->HastaLaEspera(QStringLiteral("T1"), 3000));
     w.TandaParada();
     QVERIFY(!w.tmrCronoEspera->Enabled());
     QTest::qWait(1500);
