@@ -156,8 +156,10 @@ void frmPrincipal::msgINICIOPARO(const tMensaje& /*m*/) {
 
 void frmPrincipal::msgINICIADO(const tMensaje& m) {
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_inicio"));
+    if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
     TandaIniciada(*Entero(m.data));
+    if (!ProgramaEnMarcha()) return;
     SetNombreTanda();
     SetModoCarrera();
     ApagaModoCarrera();
@@ -165,8 +167,10 @@ void frmPrincipal::msgINICIADO(const tMensaje& m) {
 
 void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_fin"));
+    if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
     TandaParada();
+    if (!ProgramaEnMarcha()) return;
     ActivaPantallaTurno(QString());
 }
 

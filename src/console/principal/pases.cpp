@@ -99,6 +99,8 @@ void frmPrincipal::AnunciaResultadoPase(qint32 id, const QVariantList& datos) {
         AnunciaModelo(modelo.toInt());
     else
         Habla(QStringLiteral("pase_ok"));
+    // Speech serves the event queue.
+    if (!ProgramaEnMarcha()) return;
     const qint32 estado = datos[1].isValid() ? datos[1].toInt() : kNoLeido;
     if (estado == 0) {
         objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=1 WHERE id=") + QString::number(id));
@@ -108,6 +110,7 @@ void frmPrincipal::AnunciaResultadoPase(qint32 id, const QVariantList& datos) {
     if (estado != 1 && estado != 2) return;
     // A recorded model would be cut short by the next sound: it is heard to its end first.
     EsperarFinSonido();
+    if (!ProgramaEnMarcha()) return;
     Habla(estado == 1 ? QStringLiteral("pase_en_boxes") : QStringLiteral("pase_en_pista"));
 }
 
@@ -188,6 +191,8 @@ void frmPrincipal::PideTexto(const QString& Nombre) {
     teclado->Ejecutar(Nombre, false);
     objTexto = nullptr;
     teclado.reset();
+    // The keyboard is modal: the event queue went on meanwhile.
+    if (!ProgramaEnMarcha()) return;
     FocoCodBarras();
 }
 
