@@ -31,10 +31,10 @@ bool Transaccion::Ejecutar(const QString& sql) {
     return Paso(sql);
 }
 
-bool Transaccion::Comprobar(bool correcto, const QString& motivo) {
+bool Transaccion::Comprobar(bool correcto, const QString& motivo, unsigned numero) {
     if (Fallida()) return false;
     if (correcto) return true;
-    numeroError_ = kErrorSinDetalle;
+    numeroError_ = numero != 0 ? numero : kErrorSinDetalle;
     textoError_ = motivo;
     Deshacer();
     return false;

@@ -56,6 +56,9 @@ void frmVehiculo::Disena() {
     DisenaEstado();
     DisenaDibujo();
     DisenaEstadisticas();
+    DisenaReparaciones();
+    DisenaCambios();
+    DisenaSensores();
 
     cmdCancelar = new KBoton(QStringLiteral("&Cerrar"), this);
     cmdCancelar->setGeometry(592, 540, 200, 52);
