@@ -12,21 +12,17 @@
 #include "common/media/modPrincipal.h"
 #include "common/ui/Controles.h"
 #include "common/ui/TecladoCodigo.h"
+#include "common/util/Colores.h"
+#include "workshop/ComunTaller.h"
 #include "workshop/Empleados.h"
-#include "workshop/TextosTaller.h"
 
 std::function<void(frmAviso&)> frmAviso::ProximaRespuesta;
 
 namespace {
 
-constexpr std::uint32_t kBlanco = 0xFFFFFF;
-constexpr std::uint32_t kVerde = 0x00FF00;
-constexpr std::uint32_t kRojo = 0x0000FF;
-constexpr std::uint32_t kAmarillo = 0x00FFFF;
-constexpr std::uint32_t kGrisOscuro = 0x404040;
 const QString kCodigoIncorrecto = QStringLiteral("¡Código de empleado incorrecto!");
 
-KLabel* Etiqueta(QWidget* padre, const QString& caption, const QRect& sitio, std::uint32_t color, int puntos) {
+KLabel* Etiqueta(QWidget* padre, const QString& caption, const QRect& sitio, ColorBGR color, int puntos) {
     auto* l = new KLabel(caption, padre);
     l->setGeometry(sitio);
     l->SetForeColor(color);
@@ -62,34 +58,30 @@ frmAviso::frmAviso(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("Aviso"));
     resize(480, 400);
-    PonColor(this, {QPalette::Window}, kGrisOscuro);
+    PonColor(this, {QPalette::Window}, kColorGrisOscuro);
     setAutoFillBackground(true);
 
     imgNota = new KImagen(this);
     imgNota->setGeometry(16, 20, 48, 56);
     imgNota->setPixmap(DibujoAviso(imgNota->size()));
-    lblNota = Etiqueta(this, QStringLiteral("Nota del aviso..."), QRect(76, 16, 388, 64), kBlanco, 14);
-    lblAccion = Etiqueta(this, QStringLiteral("Aviso"), QRect(76, 84, 388, 48), kVerde, 12);
-    lblPrioridad = Etiqueta(this, QStringLiteral("Prioridad"), QRect(76, 136, 388, 28), kRojo, 12);
+    lblNota = Etiqueta(this, QStringLiteral("Nota del aviso..."), QRect(76, 16, 388, 64), kColorBlanco, 14);
+    lblAccion = Etiqueta(this, QStringLiteral("Aviso"), QRect(76, 84, 388, 48), kColorVerde, 12);
+    lblPrioridad = Etiqueta(this, QStringLiteral("Prioridad"), QRect(76, 136, 388, 28), kColorRojo, 12);
 
     fraCodigo = new KTecladoCodigo(this, QRect(16, 176, 264, 196), QRect(0, 0, 264, 196));
     fraCodigo->setFlat(true);
     fraCodigo->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
     connect(fraCodigo, &KTecladoCodigo::Numero, this, &frmAviso::cmdNumero_Click);
-    lblError = Etiqueta(this, kCodigoIncorrecto, QRect(296, 184, 168, 96), kRojo, 11);
+    lblError = Etiqueta(this, kCodigoIncorrecto, QRect(296, 184, 168, 96), kColorRojo, 11);
     lblError->setAlignment(Qt::AlignCenter);
     lblError->hide();
+    fraCodigo->FijarError(lblError);
 
-    cmdCancelar = new KBoton(QStringLiteral("&Cerrar"), this);
-    cmdCancelar->setGeometry(296, 320, 168, 52);
-    QFont f = cmdCancelar->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    cmdCancelar->setFont(f);
+    cmdCancelar = BotonCerrar(this, QRect(296, 320, 168, 52));
     connect(cmdCancelar, &QPushButton::clicked, this, &frmAviso::cmdCancelar_Click);
 
     Shape1 = new KForma(this);
-    Shape1->SetBorderColor(kAmarillo);
+    Shape1->SetBorderColor(kColorAmarillo);
     Shape1->SetBorderWidth(3);
     AjustaMarco();
 }
@@ -169,10 +161,10 @@ void frmAviso::PonPrioridad(const QVariant& prioridad) {
     }
     struct Banda {
         const char16_t* caption;
-        std::uint32_t color;
+        ColorBGR color;
     };
-    static constexpr Banda bandas[] = {{u"Prioridad ALTA", kRojo}, {u"Prioridad NORMAL", kBlanco},
-                                       {u"Prioridad BAJA", kVerde}};
+    static constexpr Banda bandas[] = {{u"Prioridad ALTA", kColorRojo}, {u"Prioridad NORMAL", kColorBlanco},
+                                       {u"Prioridad BAJA", kColorVerde}};
     const int valor = prioridad.toInt();
     if (valor >= 1 && valor <= 9) {
         const Banda& b = bandas[(valor - 1) / 3];
@@ -183,15 +175,7 @@ void frmAviso::PonPrioridad(const QVariant& prioridad) {
 }
 
 void frmAviso::cmdNumero_Click(int Index) {
-    SonidoClick();
-    lblError->hide();
-    if (const std::optional<qint32> codigo = fraCodigo->Agrega(Index)) ValidaCodigo(*codigo);
-}
-
-void frmAviso::MuestraError(const QString& texto) {
-    lblError->setText(texto);
-    lblError->show();
-    fraCodigo->Vacia();
+    if (const std::optional<qint32> codigo = fraCodigo->Pulsa(Index)) ValidaCodigo(*codigo);
 }
 
 // Any employee's code marks the notice, active or not. A refused write leaves the notice open and
@@ -200,11 +184,11 @@ void frmAviso::ValidaCodigo(qint32 Codigo) {
     const std::optional<qint32> empleado = IdEmpleadoDeCodigo(*objDB, Codigo, false);
     IdEmpleado = empleado.value_or(-1);
     if (!empleado) {
-        MuestraError(QString::fromUtf16(kTextoNoGuardado));
+        fraCodigo->Rechaza(QString::fromUtf16(kTextoNoGuardado));
         return;
     }
     if (IdEmpleado == -1) {
-        MuestraError(kCodigoIncorrecto);
+        fraCodigo->Rechaza(kCodigoIncorrecto);
         return;
     }
     {
@@ -212,7 +196,7 @@ void frmAviso::ValidaCodigo(qint32 Codigo) {
         objDB->EditDB(QStringLiteral("*"), QStringLiteral("avisos_vehiculos"), u"id="_qs + QString::number(IdAviso),
                       QStringLiteral("ModificarAviso"));
         if (!t.Sigue() || !t.Confirmar()) {
-            MuestraError(QString::fromUtf16(kTextoNoGuardado));
+            fraCodigo->Rechaza(QString::fromUtf16(kTextoNoGuardado));
             return;
         }
     }

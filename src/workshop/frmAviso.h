@@ -57,6 +57,5 @@ private:
     void Aviso(ResultadoMySQL& rst);
     void PonPrioridad(const QVariant& prioridad);
     void ValidaCodigo(qint32 Codigo);
-    void MuestraError(const QString& texto);
     void AjustaMarco();
 };

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ApoyoTaller.h"
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/log/clsArchivo.h"
@@ -68,10 +69,8 @@ void tst_frmAviso::initTestCase() {
     bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("aviso"));
     QVERIFY2(bd_->crear(), qPrintable(bd_->error()));
     QVERIFY2(bd_->cargar(QStringLiteral("data/track.sql")), qPrintable(bd_->error()));
-    cnPrincipal = std::make_shared<ConexionMySQL>();
-    const ServidorPrueba& s = bd_->servidor();
-    QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()),
-             qPrintable(cnPrincipal->TextoError()));
+    QString error;
+    QVERIFY2(AbreConexionPrueba(*bd_, error), qPrintable(error));
 }
 
 void tst_frmAviso::cleanupTestCase() {

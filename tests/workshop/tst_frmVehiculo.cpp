@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "ApoyoTaller.h"
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
@@ -70,12 +71,6 @@ QString Elegida(const frmVehiculo& v) {
     return QString();
 }
 
-// What SetEstado told the owner.
-struct Aviso {
-    int veces = 0;
-    qint32 kart = 0, estado = 0, aviso = 0;
-    QString nota;
-};
 
 }  // namespace
 
@@ -105,7 +100,7 @@ private:
 
     std::unique_ptr<BaseDatosPrueba> bd_;
     QTemporaryDir imagenes_;
-    Aviso aviso_;
+    AvisoSetEstado aviso_;
 };
 
 void tst_frmVehiculo::initTestCase() {
@@ -121,10 +116,8 @@ void tst_frmVehiculo::initTestCase() {
         QVERIFY(dibujo.save(imagenes_.filePath(QString::fromLatin1(f)), "PNG"));
     QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs +
                           imagenes_.path() + u"', 0), ('cuerda', '1200', 0)"_qs));
-    cnPrincipal = std::make_shared<ConexionMySQL>();
-    const ServidorPrueba& s = bd_->servidor();
-    QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()),
-             qPrintable(cnPrincipal->TextoError()));
+    QString error;
+    QVERIFY2(AbreConexionPrueba(*bd_, error), qPrintable(error));
     objConfig.INI_CAJA = QStringLiteral("1");
 }
 
@@ -134,19 +127,11 @@ void tst_frmVehiculo::cleanupTestCase() {
 }
 
 void tst_frmVehiculo::init() {
-    aviso_ = Aviso{};
+    aviso_ = AvisoSetEstado{};
 }
 
 void tst_frmVehiculo::Abre(frmVehiculo& v, qint32 idKart, std::function<void(frmVehiculo&)> durante) {
-    v.SetEstado = [this](qint32& k, qint32& e, QString& n, qint32& a) {
-        ++aviso_.veces;
-        aviso_.kart = k;
-        aviso_.estado = e;
-        aviso_.nota = n;
-        aviso_.aviso = a;
-    };
-    frmVehiculo::ProximaRespuesta = std::move(durante);
-    v.Ejecutar(idKart);
+    AbreKartPrueba(v, idKart, aviso_, std::move(durante));
 }
 
 void tst_frmVehiculo::muestraLoQueSabeDelKart_data() {

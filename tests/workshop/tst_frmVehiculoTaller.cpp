@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ApoyoTaller.h"
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
@@ -76,11 +77,6 @@ QWidget* Control(frmVehiculo& w, const QString& nombre) {
     return controles.value(nombre);
 }
 
-struct Aviso {
-    int veces = 0;
-    qint32 kart = 0, estado = 0, aviso = 0;
-    QString nota;
-};
 
 }  // namespace
 
@@ -116,7 +112,7 @@ private:
 
     std::unique_ptr<BaseDatosPrueba> bd_;
     QTemporaryDir imagenes_;
-    Aviso aviso_;
+    AvisoSetEstado aviso_;
 };
 
 void tst_frmVehiculoTaller::initTestCase() {
@@ -126,10 +122,8 @@ void tst_frmVehiculoTaller::initTestCase() {
     QVERIFY2(bd_->cargar(QStringLiteral("data/track.sql")), qPrintable(bd_->error()));
     QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs + imagenes_.path() +
                           u"', 0)"_qs));
-    cnPrincipal = std::make_shared<ConexionMySQL>();
-    const ServidorPrueba& s = bd_->servidor();
-    QVERIFY2(cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, bd_->nombre()),
-             qPrintable(cnPrincipal->TextoError()));
+    QString error;
+    QVERIFY2(AbreConexionPrueba(*bd_, error), qPrintable(error));
     cnPrincipal->FijarPausaReapertura(std::chrono::milliseconds(0));
     objConfig.INI_CAJA = QStringLiteral("1");
 }
@@ -139,20 +133,12 @@ void tst_frmVehiculoTaller::cleanupTestCase() {
 }
 
 void tst_frmVehiculoTaller::init() {
-    aviso_ = Aviso{};
+    aviso_ = AvisoSetEstado{};
     QVERIFY2(bd_->ejecutar(QString::fromUtf8(kFixture)), qPrintable(bd_->error()));
 }
 
 void tst_frmVehiculoTaller::Abre(frmVehiculo& v, qint32 idKart, std::function<void(frmVehiculo&)> durante) {
-    v.SetEstado = [this](qint32& k, qint32& e, QString& n, qint32& a) {
-        ++aviso_.veces;
-        aviso_.kart = k;
-        aviso_.estado = e;
-        aviso_.nota = n;
-        aviso_.aviso = a;
-    };
-    frmVehiculo::ProximaRespuesta = std::move(durante);
-    v.Ejecutar(idKart);
+    AbreKartPrueba(v, idKart, aviso_, std::move(durante));
 }
 
 void tst_frmVehiculoTaller::marcasConfirmadas_data() {

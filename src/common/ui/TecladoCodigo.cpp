@@ -1,5 +1,7 @@
 #include "common/ui/TecladoCodigo.h"
 
+#include "common/media/modPrincipal.h"
+
 KTecladoCodigo::KTecladoCodigo(QWidget* parent, const QRect& sitio, const QRect& teclas, const QString& caption)
     : KMarco(caption, parent) {
     setGeometry(sitio);
@@ -44,4 +46,18 @@ std::optional<qint32> KTecladoCodigo::Agrega(int Index) {
 void KTecladoCodigo::Vacia() {
     digitos_.clear();
     Text1->clear();
+}
+
+std::optional<qint32> KTecladoCodigo::Pulsa(int Index) {
+    SonidoClick();
+    if (lblError_) lblError_->hide();
+    return Agrega(Index);
+}
+
+void KTecladoCodigo::Rechaza(const QString& texto) {
+    if (lblError_) {
+        lblError_->setText(texto);
+        lblError_->show();
+    }
+    Vacia();
 }

@@ -29,6 +29,14 @@ public:
     std::optional<qint32> Agrega(int Index);
     // Empties the entry; a typed digit is taken back only this way.
     void Vacia();
+
+    // The window's error label, which each key press hides and Rechaza shows.
+    void FijarError(KLabel* lblError) { lblError_ = lblError; }
+    // One key press as the windows handle it: the click sound, the error hidden, the digit added;
+    // the code once it is complete.
+    std::optional<qint32> Pulsa(int Index);
+    // A code that was not taken: the error label says why and the entry empties for the next one.
+    void Rechaza(const QString& texto);
     int Digitos() const { return static_cast<int>(digitos_.size()); }
 
 Q_SIGNALS:
@@ -36,4 +44,5 @@ Q_SIGNALS:
 
 private:
     QString digitos_;
+    KLabel* lblError_ = nullptr;
 };

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/ui/Controles.h"
-#include "workshop/TextosTaller.h"
+#include "workshop/ComunTaller.h"
 
 class clsDB;
 class frmTexto;
@@ -259,7 +259,6 @@ private:
     void AlternaMarca(KControl* control, std::uint32_t color);
     bool SensorCambiado() const;
     bool NecesitaAdministrador() const;
-    void MuestraError(const QString& texto);
     void ValidaCodigo(qint32 Codigo);
     bool Confirma(bool administrador);
     void RepararKart(ResultadoMySQL& rst);

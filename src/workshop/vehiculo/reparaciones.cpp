@@ -45,6 +45,7 @@ void frmVehiculo::DisenaReparaciones() {
     f.setBold(true);
     lblError->setFont(f);
     lblError->hide();
+    fraCodigo->FijarError(lblError);
 }
 
 void frmVehiculo::EnlazaReparaciones() {
@@ -96,26 +97,18 @@ void frmVehiculo::CompruebaCambios(bool blnSonido) {
 }
 
 void frmVehiculo::cmdNumero_Click(int Index) {
-    SonidoClick();
-    lblError->hide();
-    if (const std::optional<qint32> codigo = fraCodigo->Agrega(Index)) ValidaCodigo(*codigo);
-}
-
-void frmVehiculo::MuestraError(const QString& texto) {
-    lblError->setText(texto);
-    lblError->show();
-    fraCodigo->Vacia();
+    if (const std::optional<qint32> codigo = fraCodigo->Pulsa(Index)) ValidaCodigo(*codigo);
 }
 
 void frmVehiculo::ValidaCodigo(qint32 Codigo) {
     const std::optional<qint32> empleado = IdEmpleadoDeCodigo(*objDB, Codigo, true);
     if (!empleado) {
-        MuestraError(QString::fromUtf16(kTextoNoGuardado));
+        fraCodigo->Rechaza(QString::fromUtf16(kTextoNoGuardado));
         return;
     }
     IdEmpleado = *empleado;
     if (IdEmpleado == -1) {
-        MuestraError(QStringLiteral("¡Código incorrecto!"));
+        fraCodigo->Rechaza(QStringLiteral("¡Código incorrecto!"));
         return;
     }
     const bool administrador = NecesitaAdministrador();
@@ -124,7 +117,7 @@ void frmVehiculo::ValidaCodigo(qint32 Codigo) {
                 ->GetCampoDBErr(QStringLiteral("admin"),
                                 u"SELECT id,admin FROM empleados WHERE id="_qs + QString::number(IdEmpleado))
                 .toInt() != 1) {
-        MuestraError(QStringLiteral("Solo Administrador"));
+        fraCodigo->Rechaza(QStringLiteral("Solo Administrador"));
     } else if (!Confirma(administrador)) {
         return;
     }
@@ -152,7 +145,7 @@ bool frmVehiculo::Confirma(bool administrador) {
     if (t.Sigue() && t.Confirmar()) return true;
     IdMotor = motor;
     IdTransponder = transponder;
-    MuestraError(t.Motivo().isEmpty() ? QString::fromUtf16(kTextoNoGuardado) : t.Motivo());
+    fraCodigo->Rechaza(t.Motivo().isEmpty() ? QString::fromUtf16(kTextoNoGuardado) : t.Motivo());
     return false;
 }
 
