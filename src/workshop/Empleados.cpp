@@ -3,8 +3,9 @@
 #include "common/db/clsDB.h"
 
 std::optional<qint32> IdEmpleadoDeCodigo(clsDB& db, qint32 Codigo, bool soloActivos) {
-    const QString consulta = soloActivos ? QStringLiteral("SELECT id FROM empleados WHERE activo=1 AND codigo=")
-                                         : QStringLiteral("SELECT id FROM empleados WHERE codigo=");
+    const QString consulta = soloActivos
+                                 ? QStringLiteral("SELECT id FROM empleados WHERE activo=1 AND codigo=")
+                                 : QStringLiteral("SELECT id FROM empleados WHERE codigo=");
     ConexionMySQL& cn = *db.Conexion();
     cn.LimpiarError();
     const qint32 id = db.GetCampoDBReservado(QStringLiteral("id"), consulta + QString::number(Codigo),

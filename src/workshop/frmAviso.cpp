@@ -150,7 +150,8 @@ void frmAviso::Aviso(ResultadoMySQL& rst) {
     const QVariant accion = rst.Campo(QStringLiteral("accion_id"));
     if (!Vacio(accion))
         objDB->SearchDB(QStringLiteral("*"), QStringLiteral("acciones"), QString(),
-                        u"id="_qs + QString::number(accion.toLongLong()), QString(), QStringLiteral("Accion"));
+                        u"id="_qs + QString::number(accion.toLongLong()), QString(),
+                        QStringLiteral("Accion"));
 }
 
 // Bands of three: high, normal, low; any other value leaves the label as designed.
@@ -163,7 +164,8 @@ void frmAviso::PonPrioridad(const QVariant& prioridad) {
         const char16_t* caption;
         ColorBGR color;
     };
-    static constexpr Banda bandas[] = {{u"Prioridad ALTA", kColorRojo}, {u"Prioridad NORMAL", kColorBlanco},
+    static constexpr Banda bandas[] = {{u"Prioridad ALTA", kColorRojo},
+                                       {u"Prioridad NORMAL", kColorBlanco},
                                        {u"Prioridad BAJA", kColorVerde}};
     const int valor = prioridad.toInt();
     if (valor >= 1 && valor <= 9) {
@@ -193,8 +195,8 @@ void frmAviso::ValidaCodigo(qint32 Codigo) {
     }
     {
         TransaccionDB t(*objDB);
-        objDB->EditDB(QStringLiteral("*"), QStringLiteral("avisos_vehiculos"), u"id="_qs + QString::number(IdAviso),
-                      QStringLiteral("ModificarAviso"));
+        objDB->EditDB(QStringLiteral("*"), QStringLiteral("avisos_vehiculos"),
+                      u"id="_qs + QString::number(IdAviso), QStringLiteral("ModificarAviso"));
         if (!t.Sigue() || !t.Confirmar()) {
             fraCodigo->Rechaza(QString::fromUtf16(kTextoNoGuardado));
             return;

@@ -103,14 +103,22 @@ tst_frmAviso::Visto tst_frmAviso::Atiende(qint32 idAviso, const QString& codigo,
 void tst_frmAviso::prioridad_data() {
     QTest::addColumn<QString>("prioridad");
     QTest::addColumn<QString>("visto");  // caption and colour, or "oculta"
-    QTest::newRow("3") << "3" << "Prioridad ALTA ff";
-    QTest::newRow("4") << "4" << "Prioridad NORMAL ffffff";
-    QTest::newRow("6") << "6" << "Prioridad NORMAL ffffff";
-    QTest::newRow("7") << "7" << "Prioridad BAJA ff00";
-    QTest::newRow("9") << "9" << "Prioridad BAJA ff00";
-    QTest::newRow("0") << "0" << "Prioridad ff";
-    QTest::newRow("10") << "10" << "Prioridad ff";
-    QTest::newRow("vacía") << "NULL" << "oculta";
+    QTest::newRow("3") << "3"
+                       << "Prioridad ALTA ff";
+    QTest::newRow("4") << "4"
+                       << "Prioridad NORMAL ffffff";
+    QTest::newRow("6") << "6"
+                       << "Prioridad NORMAL ffffff";
+    QTest::newRow("7") << "7"
+                       << "Prioridad BAJA ff00";
+    QTest::newRow("9") << "9"
+                       << "Prioridad BAJA ff00";
+    QTest::newRow("0") << "0"
+                       << "Prioridad ff";
+    QTest::newRow("10") << "10"
+                        << "Prioridad ff";
+    QTest::newRow("vacía") << "NULL"
+                           << "oculta";
 }
 
 void tst_frmAviso::prioridad() {
@@ -211,12 +219,14 @@ void tst_frmAviso::codigoIncorrecto() {
 // Refused: the notice stays open, the window says so and tells nobody; the same code then marks it.
 void tst_frmAviso::escrituraRechazada() {
     cnPrincipal->Ejecutar(QStringLiteral("SET SESSION lock_wait_timeout=1, innodb_lock_wait_timeout=1"));
-    const Visto r = Atiende(1, u"0042"_qs, [&] { QVERIFY(bd_->ejecutar(u"LOCK TABLES avisos_vehiculos WRITE"_qs)); });
+    const Visto r =
+        Atiende(1, u"0042"_qs, [&] { QVERIFY(bd_->ejecutar(u"LOCK TABLES avisos_vehiculos WRITE"_qs)); });
     QVERIFY(bd_->ejecutar(u"UNLOCK TABLES"_qs));
     QVERIFY(r.abierta);
     QCOMPARE(r.error, u"No se ha podido guardar. Inténtelo de nuevo."_qs);
     QCOMPARE(r.avisos, 0);
-    QCOMPARE(Valor(u"SELECT IFNULL(empleado_id, 'abierto') FROM avisos_vehiculos WHERE id=1"_qs), u"abierto"_qs);
+    QCOMPARE(Valor(u"SELECT IFNULL(empleado_id, 'abierto') FROM avisos_vehiculos WHERE id=1"_qs),
+             u"abierto"_qs);
     const Visto otra = Atiende(1, u"0042"_qs);
     QCOMPARE(otra.avisos, 1);
     QCOMPARE(Valor(u"SELECT empleado_id FROM avisos_vehiculos WHERE id=1"_qs), u"4"_qs);

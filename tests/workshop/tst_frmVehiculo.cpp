@@ -71,7 +71,6 @@ QString Elegida(const frmVehiculo& v) {
     return QString();
 }
 
-
 }  // namespace
 
 class tst_frmVehiculo : public QObject {

@@ -64,19 +64,27 @@ void Toca(QWidget* w) {
 
 QWidget* Control(frmVehiculo& w, const QString& nombre) {
     const QHash<QString, QWidget*> controles = {
-        {u"cmdRuedaDINueva"_qs, w.cmdRuedaDINueva}, {u"cmdRuedaDIUsada"_qs, w.cmdRuedaDIUsada},
-        {u"cmdRuedaDDNueva"_qs, w.cmdRuedaDDNueva}, {u"cmdRuedaDDUsada"_qs, w.cmdRuedaDDUsada},
-        {u"cmdRuedaTINueva"_qs, w.cmdRuedaTINueva}, {u"cmdRuedaTIUsada"_qs, w.cmdRuedaTIUsada},
-        {u"cmdRuedaTDNueva"_qs, w.cmdRuedaTDNueva}, {u"cmdRuedaTDUsada"_qs, w.cmdRuedaTDUsada},
-        {u"fraFreno"_qs, w.fraFreno},               {u"imgFreno"_qs, w.imgFreno},
-        {u"imgBomba"_qs, w.imgBomba},               {u"fraCadena"_qs, w.fraCadena},
-        {u"imgCadena"_qs, w.imgCadena},             {u"fraEmbrague"_qs, w.fraEmbrague},
-        {u"imgEmbrague"_qs, w.imgEmbrague},         {u"fraAceite"_qs, w.fraAceite},
-        {u"imgAceite"_qs, w.imgAceite},             {u"imgAceiteEmbrague"_qs, w.imgAceiteEmbrague},
+        {u"cmdRuedaDINueva"_qs, w.cmdRuedaDINueva},
+        {u"cmdRuedaDIUsada"_qs, w.cmdRuedaDIUsada},
+        {u"cmdRuedaDDNueva"_qs, w.cmdRuedaDDNueva},
+        {u"cmdRuedaDDUsada"_qs, w.cmdRuedaDDUsada},
+        {u"cmdRuedaTINueva"_qs, w.cmdRuedaTINueva},
+        {u"cmdRuedaTIUsada"_qs, w.cmdRuedaTIUsada},
+        {u"cmdRuedaTDNueva"_qs, w.cmdRuedaTDNueva},
+        {u"cmdRuedaTDUsada"_qs, w.cmdRuedaTDUsada},
+        {u"fraFreno"_qs, w.fraFreno},
+        {u"imgFreno"_qs, w.imgFreno},
+        {u"imgBomba"_qs, w.imgBomba},
+        {u"fraCadena"_qs, w.fraCadena},
+        {u"imgCadena"_qs, w.imgCadena},
+        {u"fraEmbrague"_qs, w.fraEmbrague},
+        {u"imgEmbrague"_qs, w.imgEmbrague},
+        {u"fraAceite"_qs, w.fraAceite},
+        {u"imgAceite"_qs, w.imgAceite},
+        {u"imgAceiteEmbrague"_qs, w.imgAceiteEmbrague},
     };
     return controles.value(nombre);
 }
-
 
 }  // namespace
 
@@ -120,8 +128,8 @@ void tst_frmVehiculoTaller::initTestCase() {
     bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("taller"));
     QVERIFY2(bd_->crear(), qPrintable(bd_->error()));
     QVERIFY2(bd_->cargar(QStringLiteral("data/track.sql")), qPrintable(bd_->error()));
-    QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs + imagenes_.path() +
-                          u"', 0)"_qs));
+    QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs +
+                          imagenes_.path() + u"', 0)"_qs));
     QString error;
     QVERIFY2(AbreConexionPrueba(*bd_, error), qPrintable(error));
     cnPrincipal->FijarPausaReapertura(std::chrono::milliseconds(0));
@@ -151,16 +159,16 @@ void tst_frmVehiculoTaller::marcasConfirmadas_data() {
         << 1 << QStringList{"cmdRuedaDIUsada", "cmdRuedaDINueva"} << "4821"
         << QStringList{"1:5:1", "1:9:1", "4:5:1", "4:9:1"} << QStringList{};
     QTest::newRow("todas las marcas, por imagen y por marco, sin ser administrador")
-        << 1
-        << QStringList{"cmdRuedaTDUsada", "cmdRuedaDDNueva", "cmdRuedaTINueva", "imgFreno", "fraCadena",
-                       "imgBomba", "imgAceite", "fraEmbrague", "imgAceiteEmbrague", "cmdRuedaDDUsada",
-                       "cmdRuedaTIUsada", "cmdRuedaTDNueva"}
+        << 1 << QStringList{"cmdRuedaTDUsada",   "cmdRuedaDDNueva", "cmdRuedaTINueva", "imgFreno",
+                            "fraCadena",         "imgBomba",        "imgAceite",       "fraEmbrague",
+                            "imgAceiteEmbrague", "cmdRuedaDDUsada", "cmdRuedaTIUsada", "cmdRuedaTDNueva"}
         << "0042"
         << QStringList{"1:6:2", "1:10:2", "1:7:2", "1:11:2", "1:8:2", "1:12:2", "1:2:2", "1:14:2", "1:3:2",
                        "4:6:2", "4:10:2", "4:7:2", "4:11:2", "4:8:2", "4:12:2", "4:2:2", "4:14:2", "4:3:2"}
         << QStringList{"1:4:2", "1:1:2", "1:13:2", "\\N:4:2", "\\N:1:2", "\\N:13:2"};
     QTest::newRow("pieza de motor en un kart sin motor")
-        << 2 << QStringList{"imgAceite", "fraFreno"} << "4821" << QStringList{"2:2:1"} << QStringList{"\\N:1:1"};
+        << 2 << QStringList{"imgAceite", "fraFreno"} << "4821" << QStringList{"2:2:1"}
+        << QStringList{"\\N:1:1"};
 }
 
 // Each mark shows its colour; the code writes one row per mark in the fixed order, for every kart
@@ -179,7 +187,8 @@ void tst_frmVehiculoTaller::marcasConfirmadas() {
             QWidget* control = Control(w, nombre);
             QVERIFY2(control, qPrintable(nombre));
             Toca(control);
-            auto* marca = dynamic_cast<KControl*>(nombre.startsWith(u"img") ? control->parentWidget() : control);
+            auto* marca =
+                dynamic_cast<KControl*>(nombre.startsWith(u"img") ? control->parentWidget() : control);
             const std::uint32_t esperado = nombre.endsWith(u"Usada") ? 0x0000FF : 0x00FF00;
             coloresBien = coloresBien && marca->BackColor() == esperado;
         }
@@ -190,14 +199,16 @@ void tst_frmVehiculoTaller::marcasConfirmadas() {
     QVERIFY(teclado);
     QVERIFY(coloresBien);
     QVERIFY(!v.isVisible());
-    QCOMPARE(Filas(u"SELECT CONCAT_WS(':', kart_id, averia_id, empleado_id) FROM karts_averias ORDER BY id"_qs),
-             kartsAverias);
+    QCOMPARE(
+        Filas(u"SELECT CONCAT_WS(':', kart_id, averia_id, empleado_id) FROM karts_averias ORDER BY id"_qs),
+        kartsAverias);
     QCOMPARE(Filas(u"SELECT CONCAT(IFNULL(motor_id, '\\\\N'), ':', averia_id, ':', empleado_id) FROM "
                    u"motores_averias ORDER BY id"_qs),
              motoresAverias);
-    QCOMPARE(Valor(u"SELECT COUNT(*) FROM (SELECT fechahora FROM karts_averias UNION ALL SELECT fechahora FROM "
-                   u"motores_averias) AS f WHERE fechahora < NOW() - INTERVAL 1 MINUTE"_qs),
-             u"0"_qs);
+    QCOMPARE(
+        Valor(u"SELECT COUNT(*) FROM (SELECT fechahora FROM karts_averias UNION ALL SELECT fechahora FROM "
+              u"motores_averias) AS f WHERE fechahora < NOW() - INTERVAL 1 MINUTE"_qs),
+        u"0"_qs);
     QCOMPARE(aviso_.veces, 1);
     QCOMPARE(aviso_.kart, kart);
     QCOMPARE(aviso_.estado, -1);
@@ -211,9 +222,9 @@ void tst_frmVehiculoTaller::marcarYDesmarcar() {
     QStringList pasos;
     Abre(v, 1, [&](frmVehiculo& w) {
         auto estado = [&] {
-            pasos << QString::number(w.cmdRuedaTDNueva->BackColor(), 16) + (w.fraCodigo->isVisible() ? u" con"_qs
-                                                                                                       : u" sin"_qs) +
-                         u' ' + w.fraCodigo->Text1->text();
+            pasos << QString::number(w.cmdRuedaTDNueva->BackColor(), 16) +
+                         (w.fraCodigo->isVisible() ? u" con"_qs : u" sin"_qs) + u' ' +
+                         w.fraCodigo->Text1->text();
         };
         Toca(w.cmdRuedaTDNueva);
         estado();
@@ -280,8 +291,9 @@ void tst_frmVehiculoTaller::soloAdministrador() {
         abierta = w.isVisible();
         error = w.lblError->isVisible() ? w.lblError->text() : QString();
         avisosTrasMecanico = aviso_.veces;
-        filasTrasMecanico = Valor(u"SELECT (SELECT COUNT(*) FROM karts_averias) + (SELECT COUNT(*) FROM "
-                                  u"motores_averias) + (SELECT COUNT(*) FROM motores_cambios)"_qs);
+        filasTrasMecanico = Valor(
+            u"SELECT (SELECT COUNT(*) FROM karts_averias) + (SELECT COUNT(*) FROM "
+            u"motores_averias) + (SELECT COUNT(*) FROM motores_cambios)"_qs);
         Teclea(w, u"4821"_qs);
     });
     QVERIFY(tachado);
@@ -291,8 +303,9 @@ void tst_frmVehiculoTaller::soloAdministrador() {
     QCOMPARE(filasTrasMecanico, u"0"_qs);
     QVERIFY(!v.isVisible());
     QCOMPARE(aviso_.veces, 2);
-    QCOMPARE(Filas(u"SELECT CONCAT_WS(':', kart_id, averia_id, empleado_id) FROM karts_averias ORDER BY id"_qs),
-             (QStringList{u"1:7:1"_qs, u"4:7:1"_qs}));
+    QCOMPARE(
+        Filas(u"SELECT CONCAT_WS(':', kart_id, averia_id, empleado_id) FROM karts_averias ORDER BY id"_qs),
+        (QStringList{u"1:7:1"_qs, u"4:7:1"_qs}));
     QCOMPARE(Filas(u"SELECT CONCAT_WS(':', motor_id, averia_id) FROM motores_averias WHERE motor_id=1"_qs),
              (QStringList{u"1:1"_qs}));
     QCOMPARE(Valor(u"SELECT IFNULL(motor_id, 'vacío') FROM karts WHERE id=1"_qs), u"vacío"_qs);
@@ -363,11 +376,15 @@ void tst_frmVehiculoTaller::piezaTomadaPorOtraEstacion_data() {
     QTest::addColumn<QString>("pieza");
     QTest::addColumn<QString>("otraEstacion");
     QTest::addColumn<QString>("error");  // "" when the mounting goes through
-    QTest::newRow("el transponder elegido") << "transponder" << "UPDATE karts SET transponder_id=4 WHERE id=3"
+    QTest::newRow("el transponder elegido") << "transponder"
+                                            << "UPDATE karts SET transponder_id=4 WHERE id=3"
                                             << "El transponder 4104 (Meta) ya no está libre";
     QTest::newRow("otro transponder: el elegido sigue por su id")
-        << "transponder" << "UPDATE karts SET transponder_id=2 WHERE id=3" << "";
-    QTest::newRow("el motor elegido") << "motor" << "UPDATE karts SET motor_id=2 WHERE id=3"
+        << "transponder"
+        << "UPDATE karts SET transponder_id=2 WHERE id=3"
+        << "";
+    QTest::newRow("el motor elegido") << "motor"
+                                      << "UPDATE karts SET motor_id=2 WHERE id=3"
                                       << "El motor GX270-002 ya no está libre";
 }
 
@@ -497,14 +514,15 @@ void tst_frmVehiculoTaller::sensoresConfirmados() {
 void tst_frmVehiculoTaller::escrituraRechazada_data() {
     QTest::addColumn<QString>("toma");
     QTest::addColumn<QString>("suelta");
-    QTest::newRow("registro de motores bloqueado por otra conexión")
-        << "LOCK TABLES motores_cambios WRITE" << "UNLOCK TABLES";
+    QTest::newRow("registro de motores bloqueado por otra conexión") << "LOCK TABLES motores_cambios WRITE"
+                                                                     << "UNLOCK TABLES";
     // The refused update must not fall through to adding a second row for the sensor.
     QTest::newRow("fila del sensor retenida por otra conexión")
         << "START TRANSACTION; SELECT * FROM karts_sensores WHERE kart_id=1 AND sensor_id=(SELECT id FROM "
            "sensores WHERE letra='C') ORDER BY id LIMIT 1 FOR UPDATE"
         << "ROLLBACK";
-    QTest::newRow("conexión cortada tras la primera reparación") << "" << "";
+    QTest::newRow("conexión cortada tras la primera reparación") << ""
+                                                                 << "";
 }
 
 // Refused halfway: no row of the confirmation stays, the window stays open with every mark and
@@ -539,11 +557,13 @@ void tst_frmVehiculoTaller::escrituraRechazada() {
         if (!suelta.isEmpty()) QVERIFY(bd_->ejecutar(suelta));
         w.objDB->TiempoSQL = nullptr;
         const auto propia = cnPrincipal->Ejecutar(QStringLiteral("SELECT @@in_transaction AS abierta"));
-        intacto = Valor(u"SELECT COUNT(*) FROM karts_sensores"_qs) == u"4"_qs &&
-                  Valor(u"SELECT (SELECT COUNT(*) FROM karts_averias) + (SELECT COUNT(*) FROM motores_averias) + "
-                        u"(SELECT COUNT(*) FROM motores_cambios) + (SELECT SUM(estado) FROM karts_sensores WHERE "
-                        u"kart_id=1) + (SELECT motor_id FROM karts WHERE id=1)"_qs) == u"4"_qs &&
-                  propia && propia->Campo(u"abierta"_qs).toInt() == 0;
+        intacto =
+            Valor(u"SELECT COUNT(*) FROM karts_sensores"_qs) == u"4"_qs &&
+            Valor(
+                u"SELECT (SELECT COUNT(*) FROM karts_averias) + (SELECT COUNT(*) FROM motores_averias) + "
+                u"(SELECT COUNT(*) FROM motores_cambios) + (SELECT SUM(estado) FROM karts_sensores WHERE "
+                u"kart_id=1) + (SELECT motor_id FROM karts WHERE id=1)"_qs) == u"4"_qs &&
+            propia && propia->Campo(u"abierta"_qs).toInt() == 0;
         abierta = w.isVisible();
         error = w.lblError->isVisible() ? w.lblError->text() : QString();
         marcas = w.cmdRuedaDINueva->BackColor() == 0x00FF00 && w.fraFreno->BackColor() == 0x00FF00 &&
@@ -561,13 +581,15 @@ void tst_frmVehiculoTaller::escrituraRechazada() {
     QCOMPARE(aviso_.veces, 1);
     QCOMPARE(Filas(u"SELECT CONCAT_WS(':', kart_id, averia_id) FROM karts_averias ORDER BY id"_qs),
              (QStringList{u"1:5"_qs, u"1:2"_qs, u"4:5"_qs, u"4:2"_qs}));
-    QCOMPARE(Filas(u"SELECT CONCAT(IFNULL(motor_id, '-'), ':', averia_id) FROM motores_averias ORDER BY id"_qs),
-             (QStringList{u"1:1"_qs, u"-:1"_qs}));
+    QCOMPARE(
+        Filas(u"SELECT CONCAT(IFNULL(motor_id, '-'), ':', averia_id) FROM motores_averias ORDER BY id"_qs),
+        (QStringList{u"1:1"_qs, u"-:1"_qs}));
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM motores_cambios WHERE motor_id=1 AND kart_id IS NULL"_qs), u"1"_qs);
     QCOMPARE(Valor(u"SELECT IFNULL(motor_id, 'vacío') FROM karts WHERE id=1"_qs), u"vacío"_qs);
-    QCOMPARE(Valor(u"SELECT estado FROM karts_sensores k JOIN sensores s ON s.id=k.sensor_id WHERE kart_id=1 AND "
-                   u"letra='C' ORDER BY k.id LIMIT 1"_qs),
-             u"1"_qs);
+    QCOMPARE(
+        Valor(u"SELECT estado FROM karts_sensores k JOIN sensores s ON s.id=k.sensor_id WHERE kart_id=1 AND "
+              u"letra='C' ORDER BY k.id LIMIT 1"_qs),
+        u"1"_qs);
 }
 
 // The run log has the employee look-up, but never the code typed.

@@ -2,7 +2,8 @@
 
 #include "common/media/modPrincipal.h"
 
-KTecladoCodigo::KTecladoCodigo(QWidget* parent, const QRect& sitio, const QRect& teclas, const QString& caption)
+KTecladoCodigo::KTecladoCodigo(QWidget* parent, const QRect& sitio, const QRect& teclas,
+                               const QString& caption)
     : KMarco(caption, parent) {
     setGeometry(sitio);
     constexpr int hueco = 4;

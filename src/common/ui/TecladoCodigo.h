@@ -18,7 +18,8 @@ public:
     static constexpr std::uint32_t kGrisClaro = 0xC0C0C0;
 
     // At `sitio` of the parent; the keys fill `teclas`, in the keypad's own coordinates.
-    KTecladoCodigo(QWidget* parent, const QRect& sitio, const QRect& teclas, const QString& caption = QString());
+    KTecladoCodigo(QWidget* parent, const QRect& sitio, const QRect& teclas,
+                   const QString& caption = QString());
 
     // Elements 0 to 8 read "1" to "9", element 9 reads "0". Each press raises Numero(Index).
     std::vector<KBoton*> cmdNumero;

@@ -65,11 +65,12 @@ void frmVehiculo::EnlazaCambios() {
     AgregaRamaCancelable(QStringLiteral("CambioMotor"), [this](ResultadoMySQL& rst, bool& blnCancel) {
         Cambio(rst, blnCancel, QStringLiteral("motor_id"), IdMotor, imgSinMotor->isHidden());
     });
-    AgregaRamaCancelable(QStringLiteral("ModificarTransponder"), [this](ResultadoMySQL& rst, bool& blnCancel) {
-        ModificarTransponder(rst, blnCancel);
-    });
+    AgregaRamaCancelable(
+        QStringLiteral("ModificarTransponder"),
+        [this](ResultadoMySQL& rst, bool& blnCancel) { ModificarTransponder(rst, blnCancel); });
     AgregaRamaCancelable(QStringLiteral("CambioTransponder"), [this](ResultadoMySQL& rst, bool& blnCancel) {
-        Cambio(rst, blnCancel, QStringLiteral("transponder_id"), IdTransponder, imgSinTransponder->isHidden());
+        Cambio(rst, blnCancel, QStringLiteral("transponder_id"), IdTransponder,
+               imgSinTransponder->isHidden());
     });
 }
 
@@ -107,7 +108,8 @@ void frmVehiculo::imgSinMotor_Click() {
         QString sql = QStringLiteral(
             "SELECT motores.referencia FROM motores LEFT JOIN karts ON motores.id=karts.motor_id WHERE "
             "motor_id IS NULL");
-        if (!cilindrada.isEmpty()) sql += u" AND motores.cilindrada="_qs + QString::number(cilindrada.toInt());
+        if (!cilindrada.isEmpty())
+            sql += u" AND motores.cilindrada="_qs + QString::number(cilindrada.toInt());
         sql += QStringLiteral(" ORDER BY referencia");
         objDB->SearchDB_SQL(sql, QString(), QStringLiteral("CargaMotores"));
         if (cmbMotores->count() > 0) cmbMotores->setCurrentIndex(0);
@@ -123,11 +125,12 @@ void frmVehiculo::GuardaMotor() {
         qint32 id = -1;
         if (!transaccion_->Lee([&] {
                 id = objDB
-                         ->GetCampoDB(QStringLiteral("id"),
-                                      u"SELECT motores.id FROM motores LEFT JOIN karts ON motores.id=karts.motor_id"
-                                      u" WHERE karts.id IS NULL AND motores.referencia="_qs +
-                                          TextoSQL(cmbMotores->currentText()),
-                                      0, nullptr, -1, -1)
+                         ->GetCampoDB(
+                             QStringLiteral("id"),
+                             u"SELECT motores.id FROM motores LEFT JOIN karts ON motores.id=karts.motor_id"
+                             u" WHERE karts.id IS NULL AND motores.referencia="_qs +
+                                 TextoSQL(cmbMotores->currentText()),
+                             0, nullptr, -1, -1)
                          .toInt();
             }))
             return;
@@ -138,7 +141,8 @@ void frmVehiculo::GuardaMotor() {
         IdMotor = id;
     }
     transaccion_->Comprobar(objDB->EditDB(QStringLiteral("*"), QStringLiteral("karts"),
-                                          u"id="_qs + QString::number(IdKart), QStringLiteral("ModificarMotor")));
+                                          u"id="_qs + QString::number(IdKart),
+                                          QStringLiteral("ModificarMotor")));
 }
 
 // The log row first; the kart's row is written only when the log row was.
@@ -184,7 +188,8 @@ void frmVehiculo::GuardaTransponder() {
         if (cmbTransponders->currentIndex() < 0) return;
         const qint32 id = cmbTransponders->currentData().toInt();
         qint32 posicion = -1;
-        if (!transaccion_->Lee([&] { posicion = objDB->GetPosCampo(SQLTranspondersLibres(), QStringLiteral("id"), id); }))
+        if (!transaccion_->Lee(
+                [&] { posicion = objDB->GetPosCampo(SQLTranspondersLibres(), QStringLiteral("id"), id); }))
             return;
         if (posicion < 0) {
             transaccion_->Rechazar(u"El transponder "_qs + cmbTransponders->currentText() +
@@ -212,7 +217,8 @@ void frmVehiculo::AlternaVerde(KMarco* marco) {
 }
 
 // The new mount-log row: the part mounted, or the one taken out with no kart.
-void frmVehiculo::Cambio(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id, bool montar) {
+void frmVehiculo::Cambio(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id,
+                         bool montar) {
     blnCancel = !transaccion_->Sigue();
     rst.FijarCampo(QStringLiteral("fechahora"), QDateTime::currentDateTime());
     rst.FijarCampo(columna, IdDB(id));

@@ -22,13 +22,13 @@ const QString kMotoresAverias = QStringLiteral("motores_averias");
 // In the order a confirmation writes them.
 std::vector<frmVehiculo::Marca> frmVehiculo::Marcas() const {
     return {
-        {cmdRuedaDINueva, kVerde, 5, kKartsAverias},  {cmdRuedaDIUsada, kRojo, 9, kKartsAverias},
-        {cmdRuedaDDNueva, kVerde, 6, kKartsAverias},  {cmdRuedaDDUsada, kRojo, 10, kKartsAverias},
-        {cmdRuedaTINueva, kVerde, 7, kKartsAverias},  {cmdRuedaTIUsada, kRojo, 11, kKartsAverias},
-        {cmdRuedaTDNueva, kVerde, 8, kKartsAverias},  {cmdRuedaTDUsada, kRojo, 12, kKartsAverias},
-        {fraFreno, kVerde, 2, kKartsAverias},         {fraBomba, kVerde, 14, kKartsAverias},
-        {fraCadena, kVerde, 3, kKartsAverias},        {fraEmbrague, kVerde, 4, kMotoresAverias},
-        {fraAceite, kVerde, 1, kMotoresAverias},      {fraAceiteEmbrague, kVerde, 13, kMotoresAverias},
+        {cmdRuedaDINueva, kVerde, 5, kKartsAverias}, {cmdRuedaDIUsada, kRojo, 9, kKartsAverias},
+        {cmdRuedaDDNueva, kVerde, 6, kKartsAverias}, {cmdRuedaDDUsada, kRojo, 10, kKartsAverias},
+        {cmdRuedaTINueva, kVerde, 7, kKartsAverias}, {cmdRuedaTIUsada, kRojo, 11, kKartsAverias},
+        {cmdRuedaTDNueva, kVerde, 8, kKartsAverias}, {cmdRuedaTDUsada, kRojo, 12, kKartsAverias},
+        {fraFreno, kVerde, 2, kKartsAverias},        {fraBomba, kVerde, 14, kKartsAverias},
+        {fraCadena, kVerde, 3, kKartsAverias},       {fraEmbrague, kVerde, 4, kMotoresAverias},
+        {fraAceite, kVerde, 1, kMotoresAverias},     {fraAceiteEmbrague, kVerde, 13, kMotoresAverias},
     };
 }
 
@@ -53,7 +53,8 @@ void frmVehiculo::EnlazaReparaciones() {
     // pump and the clutch oil, through its frame as well.
     for (const Marca& m : Marcas()) {
         if (auto* boton = dynamic_cast<KBoton*>(m.control)) {
-            connect(boton, &QPushButton::clicked, this, [this, boton, c = m.color] { AlternaMarca(boton, c); });
+            connect(boton, &QPushButton::clicked, this,
+                    [this, boton, c = m.color] { AlternaMarca(boton, c); });
         }
     }
     auto parte = [this](KMarco* marco, KImagen* imagen, bool conMarco) {
@@ -113,9 +114,8 @@ void frmVehiculo::ValidaCodigo(qint32 Codigo) {
     }
     const bool administrador = NecesitaAdministrador();
     if (administrador &&
-        objDB
-                ->GetCampoDBErr(QStringLiteral("admin"),
-                                u"SELECT id,admin FROM empleados WHERE id="_qs + QString::number(IdEmpleado))
+        objDB->GetCampoDBErr(QStringLiteral("admin"),
+                             u"SELECT id,admin FROM empleados WHERE id="_qs + QString::number(IdEmpleado))
                 .toInt() != 1) {
         fraCodigo->Rechaza(QStringLiteral("Solo Administrador"));
     } else if (!Confirma(administrador)) {
@@ -154,7 +154,8 @@ void frmVehiculo::RepararKart(ResultadoMySQL& rst) {
     for (const Marca& m : Marcas()) {
         if (m.control->BackColor() != m.color) continue;
         if (!transaccion_->Sigue()) break;
-        const QVariant duenio = rst.Campo(m.tabla == kKartsAverias ? QStringLiteral("id") : QStringLiteral("motor_id"));
+        const QVariant duenio =
+            rst.Campo(m.tabla == kKartsAverias ? QStringLiteral("id") : QStringLiteral("motor_id"));
         vntDatos = {m.tabla, duenio, m.averia};
         transaccion_->Comprobar(objDB->AddNewDB(m.tabla, QStringLiteral("Reparacion")));
     }
@@ -165,7 +166,8 @@ void frmVehiculo::Reparacion(ResultadoMySQL& rst, bool& blnCancel) {
     blnCancel = !transaccion_->Sigue();
     rst.FijarCampo(QStringLiteral("fechahora"), QDateTime::currentDateTime());
     const QString tabla = vntDatos[0].toString();
-    rst.FijarCampo(tabla == kKartsAverias ? QStringLiteral("kart_id") : QStringLiteral("motor_id"), vntDatos[1]);
+    rst.FijarCampo(tabla == kKartsAverias ? QStringLiteral("kart_id") : QStringLiteral("motor_id"),
+                   vntDatos[1]);
     rst.FijarCampo(QStringLiteral("averia_id"), vntDatos[2]);
     rst.FijarCampo(QStringLiteral("empleado_id"), IdEmpleado);
 }

@@ -28,7 +28,8 @@ void frmVehiculo::DisenaSensores() {
     const int ancho = (kSitioSensores.width() - 2 * 8) / 3;
     auto etiqueta = [&](const QString& caption, int i) {
         auto* l = new KLabel(caption, fraTaller);
-        l->setGeometry(kSitioSensores.x() + i * (ancho + 8), kSitioSensores.y(), ancho, kSitioSensores.height());
+        l->setGeometry(kSitioSensores.x() + i * (ancho + 8), kSitioSensores.y(), ancho,
+                       kSitioSensores.height());
         l->setAlignment(Qt::AlignCenter);
         l->SetBackColor(kColorTextoGris);
         l->SetForeColor(kNegro);
@@ -49,7 +50,8 @@ void frmVehiculo::EnlazaSensores() {
     AgregaRama(QStringLiteral("Sensores"), [this](ResultadoMySQL& rst) {
         KLabel* l = EtiquetaSensor(rst.Campo(QStringLiteral("letra")).toString());
         if (!l) return;
-        if (const std::optional<ColorBGR> texto = ColorPaleta(rst.Campo(QStringLiteral("color_texto")).toInt()))
+        if (const std::optional<ColorBGR> texto =
+                ColorPaleta(rst.Campo(QStringLiteral("color_texto")).toInt()))
             l->SetForeColor(*texto);
         l->SetBackColor(kColorTextoGris);
         l->Tag = rst.Campo(QStringLiteral("color_fondo")).toString();
@@ -89,8 +91,9 @@ void frmVehiculo::AlternaSensor(KLabel* l) {
 }
 
 void frmVehiculo::GuardaSensores() {
-    const std::pair<KLabel*, QString> sensores[] = {
-        {lblPitLine, QStringLiteral("P")}, {lblVastel, QStringLiteral("R")}, {lblPalvor, QStringLiteral("C")}};
+    const std::pair<KLabel*, QString> sensores[] = {{lblPitLine, QStringLiteral("P")},
+                                                    {lblVastel, QStringLiteral("R")},
+                                                    {lblPalvor, QStringLiteral("C")}};
     for (const auto& [l, letra] : sensores) {
         if (!transaccion_->Sigue()) return;
         if (l->text().startsWith(u'*')) EstadoSensor(letra, Encendido(l) ? 1 : 0);
@@ -103,17 +106,19 @@ void frmVehiculo::EstadoSensor(const QString& letra, std::int16_t estado) {
     qint32 sensor = 0;
     const bool leido = transaccion_->Lee([&] {
         sensor = objDB
-                     ->GetCampoDB(QStringLiteral("id"), u"SELECT * FROM sensores WHERE letra="_qs + TextoSQL(letra),
-                                  0, nullptr, 0, QVariant())
+                     ->GetCampoDB(QStringLiteral("id"),
+                                  u"SELECT * FROM sensores WHERE letra="_qs + TextoSQL(letra), 0, nullptr, 0,
+                                  QVariant())
                      .toInt();
     });
     if (!leido || sensor == 0) return;
     vntDatos = {sensor, estado};
-    const bool editada = objDB->EditDB(QStringLiteral("*"), QStringLiteral("karts_sensores"),
-                                       u"kart_id="_qs + QString::number(IdKart) + u" AND sensor_id="_qs +
-                                           QString::number(sensor),
-                                       QStringLiteral("EstadoSensor"));
+    const bool editada = objDB->EditDB(
+        QStringLiteral("*"), QStringLiteral("karts_sensores"),
+        u"kart_id="_qs + QString::number(IdKart) + u" AND sensor_id="_qs + QString::number(sensor),
+        QStringLiteral("EstadoSensor"));
     if (!editada && transaccion_->Sigue())
-        transaccion_->Comprobar(objDB->AddNewDB(QStringLiteral("karts_sensores"), QStringLiteral("EstadoSensor")));
+        transaccion_->Comprobar(
+            objDB->AddNewDB(QStringLiteral("karts_sensores"), QStringLiteral("EstadoSensor")));
     vntDatos.clear();
 }
