@@ -125,14 +125,16 @@ INSERT INTO `vehiculos`
   (2, 'Kart 390 cc', '390', 12, 40, 390, 1),
   (3, 'Kart biplaza', 'BIPLAZA', 15, 50, 390, 1),
   (4, 'Kart infantil', 'INFANTIL', 14, 60, 120, 1),
-  (5, 'Kart eléctrico', 'ELÉCTRICO', NULL, NULL, NULL, 0);
+  (5, 'Kart eléctrico', 'ELÉCTRICO', NULL, NULL, NULL, 0),
+  (6, 'Kart 200 cc', '200', 2, 35, 200, 1),
+  (7, 'Kart competición', 'COMPE', 13, 30, 390, 1);
 
 INSERT INTO `estados` (`id`, `estado`, `imagen`, `visible`) VALUES
-  (1, 'Averiado', 'averiado.gif', 1),
-  (2, 'En taller', 'taller.gif', 1),
-  (3, 'Limpieza', 'limpieza.gif', 1),
-  (4, 'Reservado', 'reservado.gif', 1),
-  (5, 'Baja', 'baja.gif', 0);
+  (1, 'Averiado', 'averiado.png', 1),
+  (2, 'En taller', 'taller.png', 1),
+  (3, 'Limpieza', 'limpieza.png', 1),
+  (4, 'Reservado', 'reservado.png', 1),
+  (5, 'Baja', 'baja.png', 0);
 
 -- Engines 1 to 27 are fitted to the karts of the same number; 31 to 34 are spares.
 INSERT INTO `motores` (`id`, `referencia`, `cilindrada`)
@@ -195,6 +197,59 @@ INSERT INTO `karts_sensores` (`kart_id`, `sensor_id`, `estado`)
 SELECT `k`.`id`, `s`.`id`, 1
 FROM `karts` AS `k` JOIN `sensores` AS `s` ON `s`.`letra` = 'C' WHERE `k`.`id` IN (12, 21);
 
+-- The rest of the fleet: karts 31 to 90 over all the models, each with a transponder of number
+-- 100 + the kart's, most of them with a driver (37, 52 and 77 have no transponder, 43's has no
+-- driver, 58's names a driver who left). Refills from a few minutes to a day ago, so that the tanks
+-- run from full to nearly empty; the competition karts' small tanks run dry first.
+INSERT INTO `pilotos` (`id`, `nombre`, `socio_id`)
+SELECT 100 + `n`,
+       CONCAT(ELT(1 + `n` MOD 16, 'Adrián', 'Beatriz', 'Carmen', 'Daniel', 'Eva', 'Fernando', 'Gloria',
+                  'Héctor', 'Inés', 'Julián', 'Lorena', 'Manuel', 'Noelia', 'Rubén', 'Silvia', 'Tomás'),
+              ' ',
+              ELT(1 + (`n` * 7) MOD 15, 'Alonso', 'Blanco', 'Cano', 'Domínguez', 'Esteban', 'Fuentes', 'Gil',
+                  'Ibáñez', 'Lozano', 'Méndez', 'Nieto', 'Ortiz', 'Peña', 'Quintana', 'Sáez')),
+       NULL
+FROM `numeros` WHERE `n` BETWEEN 31 AND 90 AND `n` <> 58;
+
+INSERT INTO `transponders` (`id`, `transponder`, `decoder_id`, `piloto_id`)
+SELECT 100 + `n`, 4100 + 100 + `n`, 1, CASE WHEN `n` = 43 THEN NULL ELSE 100 + `n` END
+FROM `numeros` WHERE `n` BETWEEN 31 AND 90 AND `n` NOT IN (37, 52, 77);
+
+INSERT INTO `karts` (`id`, `numero`, `vehiculo_id`, `transponder_id`, `llenado_deposito`)
+SELECT `n`, `n`,
+       CASE WHEN `n` <= 45 THEN 6 WHEN `n` <= 60 THEN 2 WHEN `n` <= 70 THEN 7 WHEN `n` <= 80 THEN 1
+            WHEN `n` <= 88 THEN 4 WHEN `n` = 89 THEN 5 ELSE 3 END,
+       CASE WHEN `n` IN (37, 52, 77) THEN NULL ELSE 100 + `n` END,
+       CASE WHEN `n` MOD 9 = 0 THEN NULL
+            WHEN `n` MOD 4 = 0 THEN CURDATE() - INTERVAL 1 DAY + INTERVAL '16:30' HOUR_MINUTE
+            ELSE GREATEST(NOW() - INTERVAL ELT(1 + `n` MOD 4, 20, 70, 130, 170) MINUTE, CURDATE()) END
+FROM `numeros` WHERE `n` BETWEEN 31 AND 90;
+
+UPDATE `karts` SET `estado_id` = 1, `nota` = 'Pierde aceite por el cárter' WHERE `id` = 33;
+UPDATE `karts` SET `estado_id` = 2 WHERE `id` IN (47, 84);
+UPDATE `karts` SET `estado_id` = 3, `nota` = 'Asiento roto' WHERE `id` = 58;
+UPDATE `karts` SET `estado_id` = 4 WHERE `id` = 66;
+UPDATE `karts` SET `nota` = 'Pedal de freno largo' WHERE `id` IN (35, 62);
+UPDATE `karts` SET `nota` = 'Revisar la presión de las ruedas' WHERE `id` IN (41, 73, 88);
+
+-- Pit-line sensor on every one of them, on except on every seventh; the other two on a few.
+INSERT INTO `karts_sensores` (`kart_id`, `sensor_id`, `estado`)
+SELECT `k`.`id`, `s`.`id`, CASE WHEN `k`.`id` MOD 7 = 0 THEN 0 ELSE 1 END
+FROM `karts` AS `k` JOIN `sensores` AS `s` ON `s`.`letra` = 'P'
+WHERE `k`.`id` BETWEEN 31 AND 90;
+INSERT INTO `karts_sensores` (`kart_id`, `sensor_id`, `estado`)
+SELECT `k`.`id`, `s`.`id`, CASE WHEN `k`.`id` MOD 2 = 0 THEN 1 ELSE 0 END
+FROM `karts` AS `k` JOIN `sensores` AS `s` ON `s`.`letra` = 'R'
+WHERE `k`.`id` BETWEEN 31 AND 90 AND `k`.`id` MOD 5 = 0;
+INSERT INTO `karts_sensores` (`kart_id`, `sensor_id`, `estado`)
+SELECT `k`.`id`, `s`.`id`, CASE WHEN `k`.`id` MOD 3 = 0 THEN 1 ELSE 0 END
+FROM `karts` AS `k` JOIN `sensores` AS `s` ON `s`.`letra` = 'C'
+WHERE `k`.`id` BETWEEN 31 AND 90 AND `k`.`id` MOD 6 IN (0, 1);
+
+INSERT INTO `transponders_cambios` (`fechahora`, `transponder_id`, `kart_id`)
+SELECT NOW() - INTERVAL 90 DAY, `transponder_id`, `id` FROM `karts`
+WHERE `id` BETWEEN 31 AND 90 AND `transponder_id` IS NOT NULL;
+
 -- Mount logs: everything fitted half a year ago; kart 5 got a new engine a month ago and kart 12
 -- a new transponder two weeks ago.
 INSERT INTO `motores_cambios` (`fechahora`, `motor_id`, `kart_id`)
@@ -240,6 +295,17 @@ SELECT NOW() - INTERVAL (5 + (`k`.`n` * 7 + `a`.`n` * 3) MOD 24) DAY + INTERVAL 
        `k`.`n`, `a`.`n`, 1 + (`k`.`n` + `a`.`n`) MOD 4
 FROM `numeros` AS `k` JOIN `numeros` AS `a` ON `a`.`n` IN (2, 5, 6, 7, 8)
 WHERE `k`.`n` BETWEEN 1 AND 28;
+-- Karts 31 to 84 the same way; 85 to 90 have had their tyres and brake renewed only once, so
+-- their wear is not known yet.
+INSERT INTO `karts_averias` (`fechahora`, `kart_id`, `averia_id`, `empleado_id`)
+SELECT NOW() - INTERVAL 56 DAY + INTERVAL `a`.`n` MINUTE, `k`.`n`, `a`.`n`, 1 + `k`.`n` MOD 4
+FROM `numeros` AS `k` JOIN `numeros` AS `a` ON `a`.`n` IN (2, 5, 6, 7, 8)
+WHERE `k`.`n` BETWEEN 31 AND 90;
+INSERT INTO `karts_averias` (`fechahora`, `kart_id`, `averia_id`, `empleado_id`)
+SELECT NOW() - INTERVAL (5 + (`k`.`n` * 11 + `a`.`n` * 5) MOD 24) DAY + INTERVAL `a`.`n` MINUTE,
+       `k`.`n`, `a`.`n`, 1 + (`k`.`n` + `a`.`n`) MOD 4
+FROM `numeros` AS `k` JOIN `numeros` AS `a` ON `a`.`n` IN (2, 5, 6, 7, 8)
+WHERE `k`.`n` BETWEEN 31 AND 84;
 -- Used tyres, chain and pump now and then.
 INSERT INTO `karts_averias` (`fechahora`, `kart_id`, `averia_id`, `empleado_id`) VALUES
   (NOW() - INTERVAL 45 DAY, 4, 9, 2),
@@ -410,6 +476,19 @@ FROM (
   UNION ALL SELECT 5045, 20, 1, 0, 0, 0, NULL
   UNION ALL SELECT 5046, 21, 3, 0, 0, 0, NULL
 ) AS `p`;
+
+-- Passes at the pit gate -------------------------------------------------------------------------
+
+-- Today's turn 03 is blocked: its passes (ticket 11, five minutes ago) are never called nor
+-- counted until the cash desk opens the turn. The stand-in cash desk sells the next passes.
+INSERT INTO `pases_turnos` (`turno`, `bloqueo`, `pantalla_id`) VALUES
+  (CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), '03'), 1, 4);
+INSERT INTO `tickets` (`id`, `numero`, `fecha`, `hora`, `anulado`)
+SELECT 15, 11, DATE(`m`), TIME(`m`), 0 FROM (SELECT GREATEST(NOW() - INTERVAL 5 MINUTE, CURDATE()) AS `m`) AS `v`;
+INSERT INTO `lineas` (`id`, `ticket_id`, `elemento_id`) VALUES (22, 15, 2);
+INSERT INTO `pases` (`id`, `linea_id`, `vehiculo_id`, `estado`, `usado`, `turno`) VALUES
+  (5047, 22, 2, 0, 0, CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), '03')),
+  (5048, 22, 2, 0, 0, CONCAT(DATE_FORMAT(CURDATE(), '%Y%m%d'), '03'));
 
 DROP TEMPORARY TABLE `numeros`;
 

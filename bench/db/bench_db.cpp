@@ -15,7 +15,7 @@
 
 #include "BaseDatosPrueba.h"
 #include "common/db/clsDB.h"
-#include "common/ini/clsINI.h"
+#include "common/db/CajaDB.h"
 #include "common/log/clsArchivo.h"
 
 namespace {
@@ -114,7 +114,7 @@ int main(int argc, char* argv[]) {
     }
     clsDB db;
     db.SetCon(cn);
-    objConfig.INI_CAJA = QStringLiteral("3");
+    FijarProveedorCaja([] { return std::optional<qint32>(3); });
 
     long long suma = 0;
     db.BeforeActionDB = [&suma](const QString&, ResultadoMySQL& rst, qint32, bool&) {

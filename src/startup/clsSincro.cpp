@@ -116,14 +116,27 @@ std::shared_ptr<ConexionMySQL> clsSincro::AbrirMaestro(const QString& base) {
 }
 
 bool clsSincro::EsTablaDelPrograma(const QString& strTabla, const QString& strApp) {
+    return Listada(strTabla, strApp).value_or(false);
+}
+
+std::optional<bool> clsSincro::Listada(const QString& strTabla, const QString& strApp) {
     const std::shared_ptr<ConexionMySQL> cn = AbrirMaestro(kEsquemaMaestro);
-    if (!cn) return false;
+    if (!cn) return std::nullopt;
     clsDB db;
     db.SetCon(cn, QString());
     const bool listada = db.GetNumRegs(u"SELECT id FROM _def_tablas WHERE "_qs + DelPrograma(strApp) +
                                        u" AND tabla="_qs + TextoSQL(strTabla)) > 0;
+    const bool respondio = cn->NumeroError() == 0;
     cn->Cerrar();
-    return listada;
+    return respondio ? std::optional<bool>(listada) : std::nullopt;
+}
+
+// A table or view whose program test met an error on the master may belong to the program: the
+// run is then not complete.
+bool clsSincro::DelProgramaEnEstaVuelta(const QString& nombre) {
+    const std::optional<bool> listada = Listada(nombre, programa_);
+    if (!listada) incompleta_ = true;
+    return listada.value_or(false);
 }
 
 // A local statement's failure is only a value for the caller (a failed ADD leads to MODIFY).
@@ -163,11 +176,14 @@ void clsSincro::SincronizarEstructura() {
         objDBvastel_BeforeActionDB(n, rst, a, c);
     };
     auto fallo = [this] {
+        ++erroresMaestro_;
         if (enFila_ == 0) falloMaestro_ = true;
     };
     objDBvastel_->ErrorConexion = fallo;
     objDBvastel_->ErrorDetectado = [fallo](qint16, const QString&, const QString&) { fallo(); };
     falloMaestro_ = false;
+    incompleta_ = false;
+    erroresMaestro_ = 0;
 
     Sincronizar(marcaModulo);
 
@@ -175,8 +191,8 @@ void clsSincro::SincronizarEstructura() {
     cnMaestro->Cerrar();
 }
 
-// False when the run stopped; the module mark is stored only at the end of a complete run, so the
-// next start tries again.
+// False when the run stopped; the module mark is stored only at the end of a complete run (every
+// table that takes part got its mark), so the next start tries again.
 bool clsSincro::Sincronizar(const QString& marcaModulo) {
     ConexionMySQL& cn = *objDBvastel_->Conexion();
     cn.LimpiarError();
@@ -201,7 +217,7 @@ bool clsSincro::Sincronizar(const QString& marcaModulo) {
                u"SincroVistas"_qs);
     juegoEsquema_.clear();
     colacionEsquema_.clear();
-    if (!hecho || !EjecutarComandos()) return false;
+    if (!hecho || incompleta_ || !EjecutarComandos()) return false;
     SetUltimaSincro(programa_, ultimoCheck, kPrefijoModulo);
     return true;
 }
@@ -254,12 +270,16 @@ QString clsSincro::Conversion(const QString& juego, const QString& colacion) con
 
 void clsSincro::FilaTabla(ResultadoMySQL& rst) {
     const QString tabla = Texto(rst, u"table_name"_qs);
-    if (!EsTablaDelPrograma(tabla, programa_)) return;
+    if (!DelProgramaEnEstaVuelta(tabla)) return;
     QString momento = TextoFechaSincro(rst.Campo(u"check_time"_qs));
     if (momento.isEmpty()) momento = TextoFechaSincro(rst.Campo(u"update_time"_qs));
     if (momento.isEmpty()) momento = TextoFechaSincro(rst.Campo(u"create_time"_qs));
     if (!(momento > GetUltimaSincro(tabla, kPrefijoTabla))) return;
 
+    // Until the table's mark is stored the run counts as incomplete, whatever stops its handling.
+    const bool incompletaAntes = incompleta_;
+    incompleta_ = true;
+    const int errores = erroresMaestro_;
     QString aviso = tabla;
     if (SincroTabla) SincroTabla(aviso);
     const QString nombre = IdentificadorSQL(tabla);
@@ -273,7 +293,10 @@ void clsSincro::FilaTabla(ResultadoMySQL& rst) {
     Buscar(u"columns"_qs,
            u"table_schema="_qs + TextoSQL(kEsquemaMaestro) + u" AND table_name="_qs + TextoSQL(tabla),
            u"ordinal_position"_qs, u"SincroColumnas"_qs);
+    // A master that failed meanwhile may have left columns out: the next run does the table again.
+    if (erroresMaestro_ != errores) return;
     SetUltimaSincro(tabla, momento, kPrefijoTabla);
+    incompleta_ = incompletaAntes;
 }
 
 void clsSincro::FilaColumna(ResultadoMySQL& rst) {
@@ -306,7 +329,7 @@ void clsSincro::FilaColumna(ResultadoMySQL& rst) {
 
 void clsSincro::FilaVista(ResultadoMySQL& rst) {
     const QString vista = Texto(rst, u"table_name"_qs);
-    if (!EsTablaDelPrograma(vista, programa_)) return;
+    if (!DelProgramaEnEstaVuelta(vista)) return;
     QString aviso = vista;
     if (SincroVista) SincroVista(aviso);
     QString definicion = Texto(rst, u"view_definition"_qs);

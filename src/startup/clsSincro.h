@@ -61,6 +61,9 @@ public:
 
 private:
     bool Sincronizar(const QString& marcaModulo);
+    // Whether the master lists it for the program; nothing when the master could not tell.
+    std::optional<bool> Listada(const QString& strTabla, const QString& strApp);
+    bool DelProgramaEnEstaVuelta(const QString& nombre);
     bool Buscar(const QString& strFrom, const QString& strWhere, const QString& strOrder,
                 const QString& strName);
     bool EjecutarComandos();
@@ -89,4 +92,6 @@ private:
     QString columnaAnterior_;
     int enFila_ = 0;             // depth of the row handler, so a nested search's failure stays its own
     bool falloMaestro_ = false;  // a master query of the run itself failed
+    bool incompleta_ = false;    // a table that takes part (or may) got no mark in this run
+    int erroresMaestro_ = 0;     // database errors met on the master, at any depth
 };

@@ -240,7 +240,7 @@ private Q_SLOTS:
             QString desde;
             int minimo;
         } casos[] = {
-            {"karts 1 to 30", u"karts WHERE numero BETWEEN 1 AND 30"_qs, 30},
+            {"karts 1 to 90", u"karts WHERE numero BETWEEN 1 AND 90"_qs, 90},
             {"karts without a model", u"karts WHERE vehiculo_id IS NULL"_qs, 1},
             {"karts with a note", u"karts WHERE nota<>''"_qs, 1},
             {"karts in a workshop state", u"karts WHERE estado_id IS NOT NULL"_qs, 1},

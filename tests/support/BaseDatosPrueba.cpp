@@ -71,6 +71,13 @@ bool BaseDatosPrueba::crear() {
     return ejecutar(u"USE `%1`"_qs.arg(nombre_));
 }
 
+bool BaseDatosPrueba::reconectar() {
+    if (mysql_) mysql_close(my(mysql_));
+    mysql_ = nullptr;
+    if (!conexion()) return false;
+    return !creada_ || ejecutar(u"USE `%1`"_qs.arg(nombre_));
+}
+
 bool BaseDatosPrueba::ejecutar(const QString& sql) {
     MYSQL* m = my(conexion());
     if (!m) return false;

@@ -31,6 +31,7 @@ public:
     bool ejecutar(const QString& sql);               // one or more statements, Windows-1252 text
     QStringList consultar(const QString& sql);       // first column of each row, "\N" for NULL
     QString valor(const QString& sql);               // first column of the first row, "" for none
+    bool reconectar();                               // a new client session (after a server restart)
     const QString& nombre() const { return nombre_; }
     const ServidorPrueba& servidor() const { return servidor_; }
     const QString& error() const { return error_; }

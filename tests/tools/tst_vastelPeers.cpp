@@ -15,7 +15,7 @@ private Q_SLOTS:
     void cleanup();
     void cronometrajeConBase();
     void cronometrajeSinBase();
-    void pantallaAnotaYCalla();
+    void pantallaMuestraYAvisaLaPagina();
     void vuelvenTrasReiniciarElHub();
     void opcionesMalas_data();
     void opcionesMalas();
@@ -170,21 +170,47 @@ void tst_vastelPeers::cronometrajeSinBase() {
     QVERIFY(cronometraje.Errores().contains("got INICIOPARO from PC01.Vastel to *.Palvor cmd 10"));
 }
 
-void tst_vastelPeers::pantallaAnotaYCalla() {
+// The screen keeps the page it is told and reports it to the consoles; a reset brings back its own
+// first page; it says what it shows after each word it acts on and logs every frame.
+void tst_vastelPeers::pantallaMuestraYAvisaLaPagina() {
     ProcesoPrueba pantalla;
-    QVERIFY(IniciarRol(pantalla, "screen", "PC03", "Lustrel"));
+    QVERIFY(IniciarRol(pantalla, "screen", "PC03", "Lustrel", {"--page", "4"}));
     ClientePrueba consola;
     QVERIFY(consola.Conectar(central_->Puerto(), "PC01.Vastel"));
+    const auto avisos = [&consola] {
+        QStringList paginas;
+        for (const tMensaje& m : consola.Sincronizar()) {
+            if (m.name != u"PANTALLA_ACTIVA") continue;
+            if (m.orig != u"PC03.Lustrel" || m.dest != u"*.Vastel" || m.cmd != CMD_MENSAJE)
+                return QStringList{"?"};
+            paginas << m.data;
+        }
+        return paginas;
+    };
+
+    consola.Enviar("PANTALLA_ACTIVA", "PC03.Lustrel", CMD_MENSAJE, "7");
+    QVERIFY(!pantalla.EsperarLinea("shows page 7, layout off, race mode none").isEmpty());
+    QCOMPARE(avisos(), QStringList{"7"});
     consola.Enviar("PANTALLA_ACTIVA", "*.Lustrel", CMD_MENSAJE, "-1");
+    QVERIFY(!pantalla.EsperarLinea("shows page 4,").isEmpty());
+    QCOMPARE(avisos(), QStringList{"4"});
+    consola.Enviar("PANTALLA_ACTIVA", "*.Lustrel", CMD_MENSAJE, "siete");
+    QVERIFY(!pantalla.EsperarLinea("ignored a page that is no number").isEmpty());
+    QCOMPARE(avisos(), QStringList{});
+
+    consola.Enviar("TRAZADO", "PC03.Lustrel", CMD_MENSAJE, "1");
+    consola.Enviar("SETMODOCARRERA", "*", CMD_MENSAJE, "2");
+    consola.Enviar("CUENTA_TEXTO", "*.Lustrel", CMD_MENSAJE, "7");
+    consola.Enviar("PANTALLA", "*.Lustrel", CMD_MENSAJE, "0");
+    QVERIFY(!pantalla.EsperarLinea("shows page 4, layout on, race mode 2, count \"7\", off").isEmpty());
     consola.Enviar("TRAZADO", "PC03.Lustrel", CMD_MENSAJE, "dos\nlineas");
     consola.Enviar("SEMAFORO_VERDE", "*", CMD_HABLAR);
     QVERIFY(!pantalla.EsperarLinea("got SEMAFORO_VERDE from PC01.Vastel to * cmd 11").isEmpty());
-    QVERIFY(pantalla.Errores().contains(
-        "got PANTALLA_ACTIVA from PC01.Vastel to *.Lustrel cmd 10 data \"-1\"\n"));
+    QVERIFY(pantalla.Errores().contains("got SETMODOCARRERA from PC01.Vastel to * cmd 10 data \"2\"\n"));
     QVERIFY(pantalla.Errores().contains(
         "got TRAZADO from PC01.Vastel to PC03.Lustrel cmd 10 data \"dos\\nlineas\"\n"));
-    QTest::qWait(100);
-    for (const tMensaje& m : consola.Sincronizar()) QVERIFY(m.orig != "PC03.Lustrel");
+    QVERIFY(pantalla.Errores().contains("shows page 4, layout off, race mode 2"));
+    QCOMPARE(avisos(), QStringList{});
 }
 
 void tst_vastelPeers::vuelvenTrasReiniciarElHub() {
@@ -218,6 +244,7 @@ void tst_vastelPeers::opcionesMalas_data() {
     QTest::newRow("kart no numerico") << QStringList{"timing", "--karts", "1,x"} << 1 << "bad kart number";
     QTest::newRow("base sin esquema")
         << QStringList{"timing", "--db", "127.0.0.1:1,u"} << 1 << "host:port,user,schema";
+    QTest::newRow("pagina no valida") << QStringList{"screen", "--page", "0"} << 1 << "bad --page";
     QTest::newRow("hub sin puerto") << QStringList{"screen", "--hub", "localhost"} << 1 << "bad hub address";
 }
 

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "../common/db/ConexionPrueba.h"
 #include "ApoyoTaller.h"
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
@@ -98,6 +99,9 @@ private:
     QString Valor(const QString& sql) { return bd_->valor(sql); }
 
     std::unique_ptr<BaseDatosPrueba> bd_;
+    // The window's connection logs in with an account of the test's own, so that a lost session can
+    // be kept from coming back (the shared user must never be locked).
+    std::unique_ptr<CuentaPrueba> cuenta_;
     QTemporaryDir imagenes_;
     AvisoSetEstado aviso_;
 };
@@ -115,13 +119,17 @@ void tst_frmVehiculo::initTestCase() {
         QVERIFY(dibujo.save(imagenes_.filePath(QString::fromLatin1(f)), "PNG"));
     QVERIFY(bd_->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('estados', '"_qs +
                           imagenes_.path() + u"', 0), ('cuerda', '1200', 0)"_qs));
-    QString error;
-    QVERIFY2(AbreConexionPrueba(*bd_, error), qPrintable(error));
+    cuenta_ = std::make_unique<CuentaPrueba>(*bd_);
+    QVERIFY(cuenta_->creada());
+    cnPrincipal = std::make_shared<ConexionMySQL>();
+    cnPrincipal->FijarPausaReapertura(std::chrono::milliseconds(0));
+    QVERIFY2(cuenta_->Abrir(*cnPrincipal), qPrintable(cnPrincipal->TextoError()));
     objConfig.INI_CAJA = QStringLiteral("1");
 }
 
 void tst_frmVehiculo::cleanupTestCase() {
     cnPrincipal.reset();
+    cuenta_.reset();
     QuitarLocaleRegional();
 }
 
@@ -421,13 +429,14 @@ void tst_frmVehiculo::escrituraRechazada() {
         if (causa == u"bloqueo") {
             QVERIFY(bd_->ejecutar(QStringLiteral("LOCK TABLES karts_estados WRITE")));
         } else {
-            const QString id = cnPrincipal->Ejecutar(QStringLiteral("SELECT CONNECTION_ID() AS id"))
-                                   ->Campo(u"id"_qs)
-                                   .toString();
-            QVERIFY(bd_->ejecutar(u"KILL "_qs + id));
+            // A lost session heals itself when it can log in again: keep it out while it saves.
+            QVERIFY(cuenta_->Bloquear(true));
+            const QString fallo = MatarSesion(*bd_, *cnPrincipal);
+            QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
         }
         QTest::mouseClick(w.optEstado[3], Qt::LeftButton);
         if (causa == u"bloqueo") QVERIFY(bd_->ejecutar(QStringLiteral("UNLOCK TABLES")));
+        else QVERIFY(cuenta_->Bloquear(false));
         // Seen from the window's own connection too: no transaction left open with half of it.
         const auto propia = cnPrincipal->Ejecutar(QStringLiteral(
             "SELECT @@in_transaction AS abierta, (SELECT estado_id FROM karts WHERE id=1) AS estado"));

@@ -55,6 +55,13 @@ void ConexionHub::AlConectar() {
     EnviarTrama({QString(), nombre_, QString(), CMD_NOMBRE, nombre_});
     EnviarTrama({QString(), nombre_, QString(), CMD_IP, socket_.localAddress().toString()});
     EnviarTrama({QString(), nombre_, QString(), CMD_VERSION, VersionApp()});
+    if (Conectado) Conectado();
+}
+
+bool ConexionHub::Vaciar(int ms) {
+    while (socket_.bytesToWrite() > 0)
+        if (!socket_.waitForBytesWritten(ms)) return false;
+    return socket_.state() == QAbstractSocket::ConnectedState;
 }
 
 void ConexionHub::AlPerder() {

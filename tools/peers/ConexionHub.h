@@ -25,8 +25,13 @@ public:
                 qint32 cmd = CMD_MENSAJE);
     const QString& Nombre() const { return nombre_; }
 
+    // Waits until everything sent so far has left for the hub; false when it did not in time.
+    bool Vaciar(int ms);
+
     // Every received frame but keep-alive answers; unset means nobody listens.
     std::function<void(const tMensaje&)> Mensaje;
+    // After each connection, once the hello frames are out.
+    std::function<void()> Conectado;
 
 private:
     void AlConectar();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class ConexionMySQL;
+#include "BasePeer.h"
 
 struct ResultadoKart {
     qint32 numero = 0;
@@ -33,11 +33,6 @@ public:
     QString Error() const;
 
 private:
-    bool Ejecutar(const QString& sql);
-    qint64 UltimoId();
-
-    std::shared_ptr<ConexionMySQL> conexion_;
-    QString servidor_, usuario_, clave_, base_;
+    BasePeer base_;
     std::map<qint32, qint64> filas_;  // kart number -> its tandas_pilotos id in the current session
-    QString error_;
 };

@@ -12,8 +12,6 @@
 namespace {
 const QString kKarts = QStringLiteral("karts");
 const QString kRitmo = QStringLiteral("pace-ms");
-const QString kBase = QStringLiteral("db");
-const QString kClave = QStringLiteral("db-password-file");
 const QString kConsolas = QStringLiteral("*.Vastel");
 
 void AgregarOpciones(QCommandLineParser& opciones) {
@@ -21,10 +19,7 @@ void AgregarOpciones(QCommandLineParser& opciones) {
                         QStringLiteral("1,2,3"), QStringLiteral("1,2,3,4,5,6")});
     opciones.addOption({kRitmo, QStringLiteral("Milliseconds between two crossings."), QStringLiteral("ms"),
                         QStringLiteral("1500")});
-    opciones.addOption({kBase, QStringLiteral("Track database for the results (none: results are not kept)."),
-                        QStringLiteral("host:port,user,schema")});
-    opciones.addOption(
-        {kClave, QStringLiteral("File whose first line is the database password."), QStringLiteral("file")});
+    AgregarOpcionesBase(opciones, QStringLiteral("for the results (none: results are not kept)."));
 }
 
 class RolCronometraje : public Rol {
@@ -75,9 +70,9 @@ bool RolCronometraje::LeerOpciones(const QCommandLineParser& opciones) {
         return false;
     }
     ritmo_.setInterval(ritmo);
-    if (!opciones.isSet(kBase)) return true;
+    if (!opciones.isSet(kOpcionBase)) return true;
     base_ = std::make_unique<ResultadosTanda>();
-    if (base_->Abrir(opciones.value(kBase), opciones.value(kClave))) return true;
+    if (base_->Abrir(opciones.value(kOpcionBase), opciones.value(kOpcionClave))) return true;
     Anotar(QStringLiteral("cannot open the database: ") + base_->Error());
     return false;
 }

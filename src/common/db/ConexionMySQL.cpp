@@ -2,8 +2,12 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
+
+#include <QRegularExpression>
 
 #include "common/db/TextoSQL.h"
+#include "common/log/clsArchivo.h"
 #include "common/util/Texto1252.h"
 
 std::shared_ptr<ConexionMySQL> cnPrincipal;
@@ -35,6 +39,31 @@ bool EsConexionPerdida(unsigned n) {
     // Lost mid-query, gone away since, or refused when the client tried to reach it again.
     return n == CR_SERVER_LOST || n == CR_SERVER_GONE_ERROR || n == CR_CONNECTION_ERROR ||
            n == CR_CONN_HOST_ERROR || n == CR_SERVER_LOST_EXTENDED;
+}
+
+// The layer's text literals double backslashes (DobleComilla): every session reads them that way,
+// whatever mode the server gives new sessions.
+const char kModoSesion[] =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+    "',NO_BACKSLASH_ESCAPES,', ','))";
+
+// An idle session has nothing to read: data or an end of stream there is the server's farewell (a
+// kill, a shutdown, a restart) or a dropped link, found before anything is sent.
+bool SesionTerminada(MYSQL* m) {
+    pollfd p{static_cast<int>(mysql_get_socket(m)), POLLIN | POLLRDHUP, 0};
+    if (p.fd < 0) return true;
+    return ::poll(&p, 1, 0) > 0;
+}
+
+// Statements that only read: one that met a lost connection can run again without harm.
+bool EsLectura(const QString& sql) {
+    static const QRegularExpression lectura(u"^[\\s(]*(SELECT|SHOW|DESCRIBE|DESC|EXPLAIN)\\b"_qs,
+                                            QRegularExpression::CaseInsensitiveOption);
+    return lectura.match(sql).hasMatch();
+}
+
+void Registrar(const QString& mensaje) {
+    if (objArchivo) objArchivo->Escribe(mensaje);
 }
 
 // Further results of a CALL would block the next statement.
@@ -92,8 +121,8 @@ MYSQL* ConexionMySQL::Conectar(unsigned& numero, QString& texto) const {
     mysql_options(m.get(), MYSQL_OPT_WRITE_TIMEOUT, &leer);
     // The suite's hosts are network names: "localhost" too means TCP, never a local socket.
     mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &tcp);
-    // The client's own silent reconnect would hide the loss from the statement that met it; the
-    // reopen here comes only on the next statement, after that one has failed.
+    // The client's own silent reconnect would repeat any statement, a change the server may have
+    // made already among them; the reopen here decides what may run again.
     mysql_options(m.get(), MYSQL_OPT_RECONNECT, &sinReconexion);
     mysql_options(m.get(), MYSQL_SET_CHARSET_NAME, "latin1");
 
@@ -101,7 +130,8 @@ MYSQL* ConexionMySQL::Conectar(unsigned& numero, QString& texto) const {
                      b = A1252(datos_.base);
     if (!mysql_real_connect(m.get(), h.constData(), u.constData(), c.constData(),
                             datos_.base.isEmpty() ? nullptr : b.constData(), puerto, nullptr,
-                            CLIENT_FOUND_ROWS)) {
+                            CLIENT_FOUND_ROWS) ||
+        mysql_query(m.get(), kModoSesion) != 0) {
         numero = mysql_errno(m.get());
         texto = De1252(QByteArray(mysql_error(m.get())));
         return nullptr;
@@ -113,14 +143,22 @@ void ConexionMySQL::Cerrar() {
     if (mysql_) mysql_close(mysql_);
     mysql_ = nullptr;
     perdida_ = false;
-    finUltimaReapertura_.reset();
+    finUltimoFallo_.reset();
     datos_ = Datos{};  // nothing left to reopen with, the password included
 }
 
 bool ConexionMySQL::Disponible() {
+    if (!perdida_ && SesionTerminada(mysql_)) {
+        perdida_ = true;
+        Registrar(u"Conexión con la base de datos perdida"_qs);
+    }
     if (!perdida_) return true;
+    if (transaccionAbierta_) {
+        FijarError(kErrorConexionPerdida, u"MySQL server has gone away (its transaction with it)"_qs);
+        return false;
+    }
     const auto ahora = std::chrono::steady_clock::now();
-    if (finUltimaReapertura_ && ahora - *finUltimaReapertura_ < pausaReapertura_) {
+    if (finUltimoFallo_ && ahora - *finUltimoFallo_ < pausaReapertura_) {
         // Within the pause the network is left alone, so a server that is down costs nothing here.
         FijarError(kErrorConexionPerdida, u"MySQL server has gone away (reconnection paused)"_qs);
         return false;
@@ -128,39 +166,70 @@ bool ConexionMySQL::Disponible() {
     unsigned numero = 0;
     QString texto;
     MYSQL* nueva = Conectar(numero, texto);
-    finUltimaReapertura_ = std::chrono::steady_clock::now();  // from its end: a slow refusal counts
     if (!nueva) {
+        finUltimoFallo_ = std::chrono::steady_clock::now();  // from its end: a slow refusal counts
         FijarError(kErrorConexionPerdida, u"MySQL server has gone away (reconnection failed: "_qs + texto +
                                               u')');
+        Registrar(u"No se pudo reabrir la conexión con la base de datos: "_qs + texto);
         return false;
     }
-    // The old session's state is gone with it (LOCK TABLES held, SET variables); only the character
-    // set comes back, from the connect options. Results already read do not need the old handle.
+    // The old session's state is gone with it (LOCK TABLES held, SET variables); the character set
+    // and the session mode come back from Conectar. Results already read do not need the old handle.
     mysql_close(mysql_);
     mysql_ = nueva;
     perdida_ = false;
+    finUltimoFallo_.reset();
+    Registrar(u"Conexión con la base de datos reabierta"_qs);
     return true;
+}
+
+bool ConexionMySQL::Enviar(const QByteArray& sql, MYSQL_RES*& res, bool conFilas) {
+    res = nullptr;
+    if (mysql_real_query(mysql_, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+        TomarErrorCliente();
+        return false;
+    }
+    res = mysql_store_result(mysql_);
+    if (!res && mysql_field_count(mysql_) != 0) {
+        TomarErrorCliente();
+        return false;
+    }
+    if (res && !conFilas) {
+        mysql_free_result(res);
+        res = nullptr;
+    }
+    return true;
+}
+
+// A loss found before sending reopens first (Disponible), so the statement never reached the old
+// session. A loss met after sending: a read runs once more on the reopened connection; anything
+// else may have been done by the server, so it is reported and not repeated.
+bool ConexionMySQL::EjecutarEnSesion(const QString& sql, MYSQL_RES*& res, bool conFilas) {
+    const QByteArray b = A1252(sql);
+    const unsigned numeroAntes = numeroError_;
+    const QString textoAntes = textoError_;
+    for (int intento = 0;; ++intento) {
+        if (!Disponible()) return false;
+        if (Enviar(b, res, conFilas)) return true;
+        if (!perdida_) return false;
+        if (!EsLectura(sql)) {
+            Registrar(u"Sentencia no repetida tras perder la conexión: "_qs + sql);
+            return false;
+        }
+        if (intento > 0) return false;
+        FijarError(numeroAntes, textoAntes);  // the retry's outcome is what counts
+    }
 }
 
 std::unique_ptr<ResultadoMySQL> ConexionMySQL::Ejecutar(const QString& sql) {
     if (!mysql_) return nullptr;
-    auto resultado = [&](MYSQL_RES* res, quint64 afectadas) {
-        return std::unique_ptr<ResultadoMySQL>(new ResultadoMySQL(weak_from_this(), sql, res, afectadas));
-    };
-    if (!Disponible()) return resultado(nullptr, 0);
-    const QByteArray b = A1252(sql);
-    if (mysql_real_query(mysql_, b.constData(), static_cast<unsigned long>(b.size())) != 0) {
-        TomarErrorCliente();
-        return resultado(nullptr, 0);
+    MYSQL_RES* res = nullptr;
+    quint64 afectadas = 0;
+    if (EjecutarEnSesion(sql, res, true)) {
+        afectadas = res ? 0 : mysql_affected_rows(mysql_);
+        DescartarMasResultados(mysql_);
     }
-    MYSQL_RES* res = mysql_store_result(mysql_);
-    if (!res && mysql_field_count(mysql_) != 0) {
-        TomarErrorCliente();
-        return resultado(nullptr, 0);
-    }
-    const quint64 afectadas = res ? 0 : mysql_affected_rows(mysql_);
-    DescartarMasResultados(mysql_);
-    return resultado(res, afectadas);
+    return std::unique_ptr<ResultadoMySQL>(new ResultadoMySQL(weak_from_this(), sql, res, afectadas));
 }
 
 std::unique_ptr<ResultadoMySQL> ConexionMySQL::ListaBasesDeDatos() {
@@ -191,22 +260,37 @@ bool ConexionMySQL::EjecutarSinFilas(const QString& sql, quint64* filas, quint64
         FijarError(kErrorConexionPerdida, u"MySQL server has gone away"_qs);
         return false;
     }
-    if (!Disponible()) return false;
-    const QByteArray b = A1252(sql);
-    if (mysql_real_query(mysql_, b.constData(), static_cast<unsigned long>(b.size())) != 0) {
-        TomarErrorCliente();
-        return false;
-    }
-    if (MYSQL_RES* r = mysql_store_result(mysql_)) mysql_free_result(r);
+    MYSQL_RES* res = nullptr;
+    if (!EjecutarEnSesion(sql, res, false)) return false;
     if (filas) *filas = mysql_affected_rows(mysql_);
     if (idInsertado) *idInsertado = mysql_insert_id(mysql_);
     DescartarMasResultados(mysql_);
     return true;
 }
 
+std::optional<QStringList> ConexionMySQL::ColumnasClave(const QString& tabla) {
+    // An error the caller has not looked at yet stays for it; only this question's own counts here.
+    const unsigned numeroAntes = numeroError_;
+    const QString textoAntes = textoError_;
+    LimpiarError();
+    const std::unique_ptr<ResultadoMySQL> r =
+        Ejecutar(u"SHOW KEYS FROM "_qs + tabla + u" WHERE Key_name='PRIMARY'"_qs);
+    if (!r || numeroError_ != 0) {
+        if (numeroError_ == 0) FijarError(kErrorConexionPerdida, u"MySQL server has gone away"_qs);
+        return std::nullopt;
+    }
+    QStringList columnas;  // the server lists them in key order
+    for (; !r->TrasUltima(); r->MoverSiguiente()) columnas << r->Campo(u"Column_name"_qs).toString();
+    if (numeroAntes != 0) FijarError(numeroAntes, textoAntes);
+    return columnas;
+}
+
 void ConexionMySQL::TomarErrorCliente() {
     const unsigned n = mysql_errno(mysql_);
     if (n == 0) return;
-    if (EsConexionPerdida(n)) perdida_ = true;
+    if (EsConexionPerdida(n)) {
+        perdida_ = true;
+        Registrar(u"Conexión con la base de datos perdida: "_qs + De1252(QByteArray(mysql_error(mysql_))));
+    }
     FijarError(EsConexionPerdida(n) ? kErrorConexionPerdida : n, De1252(QByteArray(mysql_error(mysql_))));
 }

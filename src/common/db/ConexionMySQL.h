@@ -3,6 +3,7 @@
 // every result is read completely when its statement runs, so further statements may run on the
 // same connection while a result is still being walked (nested named actions).
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <chrono>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "common/db/ResultadoMySQL.h"
 
 struct st_mysql;
+struct st_mysql_res;
 
 // Every lost connection is reported under this number, whatever the client library said.
 inline constexpr unsigned kErrorConexionPerdida = 2013;
@@ -19,8 +21,8 @@ inline constexpr unsigned kErrorConexionPerdida = 2013;
 inline constexpr unsigned kErrorSinTablaBase = 3251;
 // A row to write back or delete that its table no longer holds as it was read.
 inline constexpr unsigned kErrorFilaNoEncontrada = 3252;
-// Least time between two reopens of a lost connection, counted from the end of the last one, so a
-// server that is down costs one connect wait now and then instead of one per statement.
+// Least time between a reopen that failed and the next attempt, so a server that is down costs one
+// connect wait now and then instead of one per statement.
 inline constexpr std::chrono::milliseconds kPausaReapertura{5000};
 
 class ConexionMySQL : public std::enable_shared_from_this<ConexionMySQL> {
@@ -34,8 +36,13 @@ public:
     // (so a dead server cannot freeze the console). They count from the next Abrir.
     void FijarEsperas(int segundosConectar, int segundosLeer);
 
-    // Least time between two reopens of a lost connection (kPausaReapertura unless set).
+    // Least time after a failed reopen before the next one (kPausaReapertura unless set).
     void FijarPausaReapertura(std::chrono::milliseconds pausa) { pausaReapertura_ = pausa; }
+
+    // While a transaction is open a lost session is not reopened: what the transaction wrote went
+    // with it, and a new session would take the rest on its own. Statements fail with
+    // kErrorConexionPerdida until the transaction is over.
+    void FijarTransaccionAbierta(bool abierta) { transaccionAbierta_ = abierta; }
 
     // `servidor` is "host" or "host:port" (3306 when no port is given); `base` may be "".
     // Closes a connection already open first. On failure the error number and text tell why.
@@ -48,9 +55,13 @@ public:
     // Runs one statement. Nothing only when the connection cannot run statements at all (never
     // opened, or closed). A statement the server rejects, or a lost connection, gives a result
     // without rows and leaves the error on the connection until LimpiarError.
-    // The statement that meets a lost connection fails with kErrorConexionPerdida; a later one
-    // (here, in the lock calls and in write-backs) first reopens it with what Abrir was given, at
-    // most once per pause, and fails with kErrorConexionPerdida at once when it cannot.
+    // Every session, the first and each reopened one, speaks latin1 and reads backslashes in text
+    // literals as escapes. A connection found lost before a statement is sent (here, in the lock
+    // calls and in write-backs) is reopened first with what Abrir was given; a read that meets the
+    // loss after sending runs once more on the reopened connection, any other statement is
+    // reported with kErrorConexionPerdida and not repeated. After a failed reopen, statements fail
+    // with kErrorConexionPerdida at once until the pause is over. The run log tells each loss and
+    // reopen.
     std::unique_ptr<ResultadoMySQL> Ejecutar(const QString& sql);
     // One row per database of the server, column "Database".
     std::unique_ptr<ResultadoMySQL> ListaBasesDeDatos();
@@ -67,8 +78,13 @@ public:
 private:
     friend class ResultadoMySQL;
     void FijarError(unsigned numero, const QString& texto);
+    // The columns of the table's primary key in key order (empty for a table without one); nothing
+    // with the error set when the server cannot tell.
+    std::optional<QStringList> ColumnasClave(const QString& tabla);
     // Runs a statement the layer built itself (write-backs); false with the error set.
     bool EjecutarSinFilas(const QString& sql, quint64* filas = nullptr, quint64* idInsertado = nullptr);
+    bool EjecutarEnSesion(const QString& sql, st_mysql_res*& res, bool conFilas);
+    bool Enviar(const QByteArray& sql, st_mysql_res*& res, bool conFilas);
     void TomarErrorCliente();
     // A new client connection from datos_; nothing with numero and texto set.
     st_mysql* Conectar(unsigned& numero, QString& texto) const;
@@ -87,8 +103,9 @@ private:
     int segundosLeer_ = 10;
     Datos datos_;
     bool perdida_ = false;
-    std::optional<std::chrono::steady_clock::time_point> finUltimaReapertura_;
+    std::optional<std::chrono::steady_clock::time_point> finUltimoFallo_;  // of the last failed reopen
     std::chrono::milliseconds pausaReapertura_ = kPausaReapertura;
+    bool transaccionAbierta_ = false;
     unsigned numeroError_ = 0;
     QString textoError_;
 };

@@ -218,18 +218,38 @@ bool ResultadoMySQL::Destino(QString& tabla, QString& motivo) const {
     return true;
 }
 
-QString ResultadoMySQL::Condicion(const Edicion& e) const {
-    // The primary key finds the row; without one, every value read does (LIMIT 1 keeps it to one).
-    const bool hayClave = std::any_of(columnas_.begin(), columnas_.end(), [](const Columna& c) {
-        return !c.tablaOrigen.isEmpty() && (c.banderas & PRI_KEY_FLAG);
-    });
-    QStringList partes;
-    for (std::size_t i = 0; i < columnas_.size(); ++i) {
-        const Columna& c = columnas_[i];
-        if (c.tablaOrigen.isEmpty() || (hayClave && !(c.banderas & PRI_KEY_FLAG))) continue;
-        partes << IdentificadorSQL(c.nombreOrigen) + u" <=> "_qs + LiteralSQL(e.guardados[i]);
+// The table's primary key finds the row; a table without one is found by every value read (LIMIT
+// 1 keeps it to one). A result that lacks any column of the key cannot tell its row from others
+// with the same values, so nothing is written.
+bool ResultadoMySQL::Condicion(const Edicion& e, const QString& tabla, QString& condicion, QString& motivo) {
+    const std::shared_ptr<ConexionMySQL> cn = conexion_.lock();
+    if (!cn) return false;
+    if (!claveTabla_) {
+        std::optional<QStringList> clave = cn->ColumnasClave(tabla);
+        if (!clave) return false;
+        claveTabla_ = std::move(*clave);
     }
-    return partes.join(u" AND "_qs);
+    QStringList partes;
+    for (const QString& columna : *claveTabla_) {
+        const auto c = std::find_if(columnas_.begin(), columnas_.end(), [&columna](const Columna& k) {
+            return !k.tablaOrigen.isEmpty() && k.nombreOrigen.compare(columna, Qt::CaseInsensitive) == 0;
+        });
+        if (c == columnas_.end()) {
+            motivo = u"el resultado no tiene la columna "_qs + columna + u" de la clave"_qs;
+            return false;
+        }
+        const auto i = static_cast<std::size_t>(c - columnas_.begin());
+        partes << IdentificadorSQL(c->nombreOrigen) + u" <=> "_qs + LiteralSQL(e.guardados[i]);
+    }
+    if (claveTabla_->isEmpty()) {
+        for (std::size_t i = 0; i < columnas_.size(); ++i) {
+            const Columna& c = columnas_[i];
+            if (!c.tablaOrigen.isEmpty())
+                partes << IdentificadorSQL(c.nombreOrigen) + u" <=> "_qs + LiteralSQL(e.guardados[i]);
+        }
+    }
+    condicion = partes.join(u" AND "_qs);
+    return true;
 }
 
 bool ResultadoMySQL::Escribir(const QString& sql, quint64* idInsertado) {
@@ -265,11 +285,10 @@ bool ResultadoMySQL::Guardar() {
         nombres << IdentificadorSQL(columnas_[i].nombreOrigen);
         valores << LiteralSQL(e.valores[i]);
     }
-    if (!motivo.isEmpty()) {
-        if (const auto cn = conexion_.lock())
-            cn->FijarError(kErrorSinTablaBase, u"No se puede guardar: "_qs + motivo);
-        return false;
-    }
+    QString condicion;
+    if (motivo.isEmpty() && !e.nueva && !Condicion(e, tabla, condicion, motivo) && motivo.isEmpty())
+        return false;  // the key could not be learnt: its error is on the connection
+    if (!motivo.isEmpty()) return Rechazar(u"guardar"_qs, motivo);
 
     quint64 id = 0;
     if (e.nueva) {
@@ -285,7 +304,7 @@ bool ResultadoMySQL::Guardar() {
         QStringList asignaciones;
         for (qsizetype i = 0; i < nombres.size(); ++i) asignaciones << nombres[i] + u" = "_qs + valores[i];
         if (!Escribir(u"UPDATE "_qs + tabla + u" SET "_qs + asignaciones.join(u", "_qs) + u" WHERE "_qs +
-                          Condicion(e) + u" LIMIT 1"_qs,
+                          condicion + u" LIMIT 1"_qs,
                       nullptr))
             return false;
     }
@@ -299,17 +318,19 @@ bool ResultadoMySQL::Borrar() {
     Edicion& e = EdicionActual();
     if (e.borrada) return false;
     if (!e.nueva) {
-        QString tabla, motivo;
-        if (!Destino(tabla, motivo)) {
-            if (const auto cn = conexion_.lock())
-                cn->FijarError(kErrorSinTablaBase, u"No se puede borrar: "_qs + motivo);
-            return false;
-        }
-        if (!Escribir(u"DELETE FROM "_qs + tabla + u" WHERE "_qs + Condicion(e) + u" LIMIT 1"_qs, nullptr))
+        QString tabla, motivo, condicion;
+        if (!Destino(tabla, motivo) || !Condicion(e, tabla, condicion, motivo))
+            return motivo.isEmpty() ? false : Rechazar(u"borrar"_qs, motivo);
+        if (!Escribir(u"DELETE FROM "_qs + tabla + u" WHERE "_qs + condicion + u" LIMIT 1"_qs, nullptr))
             return false;
     }
     e.borrada = true;
     return true;
+}
+
+bool ResultadoMySQL::Rechazar(const QString& que, const QString& motivo) {
+    if (const auto cn = conexion_.lock()) cn->FijarError(kErrorSinTablaBase, u"No se puede "_qs + que + u": "_qs + motivo);
+    return false;
 }
 
 void ResultadoMySQL::Cerrar() {

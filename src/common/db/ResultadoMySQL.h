@@ -2,8 +2,10 @@
 // The fully read result of one statement, with a cursor: end tests, moves, field read and write by
 // column name, and add, write back or delete of the current row in the one table it came from.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -47,7 +49,8 @@ public:
     // A new empty row at the end, made current; Guardar inserts it.
     bool Nueva();
     // Inserts an added row or updates the changed columns of the current row in its table (by the
-    // primary key, else by every value read, LIMIT 1). False with the error left on the connection.
+    // primary key, or by every value read, LIMIT 1, in a table without one). A row whose result
+    // lacks a column of its table's key is not written. False with the error left on the connection.
     bool Guardar();
     // Deletes the current row from its table, identified as Guardar does.
     bool Borrar();
@@ -81,7 +84,8 @@ private:
     QVariant LeerOriginal(qint64 fila, int columna) const;
     Edicion& EdicionActual();
     bool Destino(QString& tabla, QString& motivo) const;
-    QString Condicion(const Edicion& e) const;
+    bool Condicion(const Edicion& e, const QString& tabla, QString& condicion, QString& motivo);
+    bool Rechazar(const QString& que, const QString& motivo);
     bool Escribir(const QString& sql, quint64* idInsertado);
 
     std::weak_ptr<ConexionMySQL> conexion_;
@@ -91,6 +95,7 @@ private:
     std::vector<char**> filas_;
     std::vector<unsigned long> largos_;  // filas x columnas
     std::unordered_map<qint64, Edicion> ediciones_;
+    std::optional<QStringList> claveTabla_;  // the primary key's columns, asked once per result
     qint64 total_ = 0;
     qint64 pos_ = 0;
     quint64 afectadas_ = 0;

@@ -1,18 +1,11 @@
 // The settings members of clsDB: rows of `valores` (installation-wide) and `valores_cajas` (per
 // station, station 0 holding the shared override). Read afresh at every call, never cached.
+#include "common/db/CajaDB.h"
 #include "common/db/TextoSQL.h"
 #include "common/db/clsDB.h"
-#include "common/ini/clsINI.h"
 #include "common/util/Ticks.h"
 
 namespace {
-// This station's id; none while the settings have not learnt it (or hold something else).
-std::optional<qint32> CajaPropia() {
-    bool ok = false;
-    const qint16 caja = objConfig.INI_CAJA.trimmed().toShort(&ok);
-    return ok ? std::optional<qint32>(caja) : std::nullopt;
-}
-
 QString ConsultaCaja(qint32 caja, const QString& campo) {
     return u"SELECT valor FROM valores_cajas WHERE caja_id="_qs + QString::number(caja) + u" AND campo="_qs +
            TextoSQL(campo);

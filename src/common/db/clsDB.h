@@ -87,8 +87,8 @@ public:
     qint32 NuevaClaveDB(const QString& Clave, const QString& Tabla,
                         const std::shared_ptr<ConexionMySQL>& cnSQL = nullptr);
 
-    // Settings kept in the database: the shared value or this station's (objConfig.INI_CAJA, or
-    // QueCaja when not -1). RetError when no row gives a value, RetNull when it holds NULL.
+    // Settings kept in the database: the shared value or this station's (CajaPropia, or QueCaja
+    // when not -1). RetError when no row gives a value, RetNull when it holds NULL.
     QVariant GetValorDB(const QString& Campo, const std::shared_ptr<ConexionMySQL>& cnSQL = nullptr,
                         const QVariant& RetError = QString(u""_qs), const QVariant& RetNull = QString(u""_qs),
                         qint32 QueCaja = -1);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <algorithm>
 
+#include "common/db/CajaDB.h"
 #include "common/db/TextoSQL.h"
 #include "common/db/clsDB.h"
 #include "common/ini/ReglasINI.h"
@@ -54,9 +55,19 @@ clsINI::clsINI() : objINI_(std::make_unique<clsKEPINI>()) {
     objINI_->MostrarMensaje = [this](const QString& texto, qint32 estilo) {
         if (Aviso) Aviso(texto, estilo);
     };
+    // The database layer reads this station's settings by the id held here.
+    FijarProveedorCaja([this] { return CajaDeTexto(INI_CAJA); });
 }
 
-clsINI::~clsINI() = default;
+clsINI::~clsINI() {
+    FijarProveedorCaja({});
+}
+
+std::optional<qint32> clsINI::CajaDeTexto(const QString& caja) {
+    bool ok = false;
+    const qint16 id = caja.trimmed().toShort(&ok);
+    return ok ? std::optional<qint32>(id) : std::nullopt;
+}
 
 QString clsINI::NombreArchivoINI() {
     return QCoreApplication::applicationName().toUpper() + QStringLiteral(".INI");

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class clsDB;
 class clsKEPINI;
@@ -75,6 +76,8 @@ public:
 
     // "VASTEL.INI": the application title in capitals and ".INI".
     static QString NombreArchivoINI();
+    // A station id as INI_CAJA holds it (a 16-bit number); none for anything else.
+    static std::optional<qint32> CajaDeTexto(const QString& caja);
 
 private:
     clsDB& DB();

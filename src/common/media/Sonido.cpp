@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 
 #include "common/media/DuracionAudio.h"
@@ -21,6 +22,8 @@ constexpr int kMargenEsperaMs = 2000;
 struct Reproductor {
     QPointer<QSoundEffect> efecto;
     QString archivo;
+    QElapsedTimer inicio;  // of the last sound started
+    qint64 largo = 0;      // its length in milliseconds
 };
 
 Reproductor& reproductor() {
@@ -47,17 +50,23 @@ bool Sonido(const QString& archivo, bool esperar) {
     efecto->stop();
     efecto->setSource(QUrl::fromLocalFile(ruta));
     efecto->play();
-    reproductor().archivo = ruta;
-    if (esperar) {
-        // The effect stops once it has handed its last samples over, while the sound server may
-        // still be playing them: the sound's own length counts too.
-        QElapsedTimer reloj;
-        reloj.start();
-        const qint64 largo = *duracion;
-        EsperarSirviendoEventos([&] { return !efecto->isPlaying() && reloj.elapsed() >= largo; },
-                                static_cast<int>(largo) + kMargenEsperaMs);
-    }
+    Reproductor& r = reproductor();
+    r.archivo = ruta;
+    r.inicio.start();
+    r.largo = *duracion;
+    if (esperar) EsperarFinSonido();
     return true;
+}
+
+void EsperarFinSonido() {
+    Reproductor& r = reproductor();
+    if (!r.efecto || !r.inicio.isValid()) return;
+    // The effect stops once it has handed its last samples over, while the sound server may still
+    // be playing them: the sound's own length counts too.
+    const qint64 resta = std::max<qint64>(0, r.largo - r.inicio.elapsed());
+    QSoundEffect* efecto = r.efecto;
+    EsperarSirviendoEventos([&] { return !efecto->isPlaying() && r.inicio.elapsed() >= r.largo; },
+                            static_cast<int>(resta) + kMargenEsperaMs);
 }
 
 bool SonidoSonando() {

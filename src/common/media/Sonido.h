@@ -7,6 +7,10 @@
 // with nothing played, for a missing file or one that is not a wave file.
 bool Sonido(const QString& archivo, bool esperar);
 
+// Serves the event queue until the sound last started has played to its end (at once when none
+// plays); bounded, since without a sound server the player never reports the end.
+void EsperarFinSonido();
+
 // What the player is doing: a sound in progress, and the full name of the last one started.
 bool SonidoSonando();
 QString SonidoArchivo();

@@ -6,6 +6,7 @@
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <memory>
 
@@ -35,10 +36,6 @@ struct Hablando {
     Hablando& operator=(const Hablando&) = delete;
 };
 
-QString ArchivoTemporal() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("TempMP3.MP3"));
-}
-
 QString EnUnaLinea(QString texto) {
     texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     // Line breaks of this system are a bare line feed: they count as one blank too.
@@ -53,13 +50,8 @@ QUrl UrlHabla(const QString& base, const QString& idioma, const QString& texto) 
     return QUrl::fromEncoded(url, QUrl::StrictMode);
 }
 
-// Downloads the answer into the file. The fixed name lies in a folder everyone may write to: what
-// stands there is removed and the file made anew, so a link planted under that name is never
-// followed.
-bool Descargar(const QUrl& url, const QString& destino, bool ceder) {
-    QFile::remove(destino);
-    QFile archivo(destino);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+// Downloads the answer into the open file.
+bool Descargar(const QUrl& url, QFile& archivo, bool ceder) {
     QNetworkAccessManager red;
     std::unique_ptr<QNetworkReply> respuesta(red.get(QNetworkRequest(url)));
     qint64 recibidos = 0;
@@ -141,8 +133,10 @@ bool HablarTexto(const QString& strTexto, const QString& strIdioma, bool ceder) 
     const QUrl url = UrlHabla(base, strIdioma, texto);
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) return false;
 
-    const QString ruta = ArchivoTemporal();
-    const bool hablado = Descargar(url, ruta, ceder) && Reproducir(ruta, ceder);
-    QFile::remove(ruta);
-    return hablado;
+    // A file of this request's own, so two stations on one machine never share one: made anew under
+    // a name nobody can foresee (a link planted in the shared folder is never followed), and
+    // removed however the request ends.
+    QTemporaryFile archivo(QDir(QDir::tempPath()).filePath(QStringLiteral("TempMP3-XXXXXX.MP3")));
+    if (!archivo.open()) return false;
+    return Descargar(url, archivo, ceder) && Reproducir(archivo.fileName(), ceder);
 }

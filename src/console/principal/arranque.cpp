@@ -75,11 +75,17 @@ void frmPrincipal::Form_Load() {
     ConfirmaEstacion();
     if (objArchivo) objArchivo->Escribe(QStringLiteral("Form_Load()"));
 
+    PreparaCodBarras();
+    lngUltimoTicket = UltimoTicket();
     lngIdModoCarrera = -1;
     lblModo->setText(QStringLiteral("Taller"));
+    PonModoCarreraActivo(true);
     AjustaPantalla640(this);
+    CreaBotones();
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
+    PreparaKarts(true);
+    if (blnTerminado_) return;
     frmSplash::SetCaption(QStringLiteral("Iniciando..."));
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);
@@ -116,6 +122,9 @@ void frmPrincipal::CreaObjetos() {
     objCliente->Desconectado = [this] { objCliente_Desconectado(); };
     objCliente->ReConectar = [this](bool& r, QString& h, int& p) { objCliente_ReConectar(r, h, p); };
     objCliente->Mensaje = [this](QString& trama) { objCliente_Mensaje(trama); };
+    objDB->BeforeActionDB = [this](const QString& n, ResultadoMySQL& rst, qint32 a, bool& c) {
+        objDB_BeforeActionDB(n, rst, a, c);
+    };
     objLogin->SincroEjecutar = [this](QString& sql) { objLogin_SincroEjecutar(sql); };
     objLogin->SincroInit = [this](QString& app, QString& version) { objLogin_SincroInit(app, version); };
     objLogin->SincroTabla = [this](QString& tabla) { objLogin_SincroTabla(tabla); };

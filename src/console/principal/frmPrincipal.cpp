@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QProgressBar>
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,6 +15,8 @@
 #include "common/db/clsDB.h"
 #include "common/hub/clsCliente.h"
 #include "common/ini/clsINI.h"
+#include "console/rejilla/DisenoCelda.h"
+#include "console/rejilla/RejillaKarts.h"
 #include "startup/frmLogin.h"
 
 namespace {
@@ -24,7 +25,6 @@ constexpr std::uint32_t kNegro = 0x000000;
 constexpr std::uint32_t kBlanco = 0xFFFFFF;
 constexpr std::uint32_t kRojo = 0x0000FF;
 constexpr std::uint32_t kAmarillo = 0x00FFFF;
-constexpr std::uint32_t kVerde = 0x00FF00;
 constexpr std::uint32_t kGrisOscuro = 0x404040;
 constexpr std::uint32_t kFondoVentana = 0x202020;
 
@@ -65,7 +65,8 @@ frmPrincipal::frmPrincipal(QWidget* parent) : QWidget(parent) {
     CreaControles();
     CreaTemporizadores();
     EnlazaObjetos();
-    // The window sees every key before its controls (Esc ends the program from anywhere).
+    // The window sees every key before its controls (Esc ends the program from anywhere, the pass
+    // box gets every other key).
     qApp->installEventFilter(this);
 }
 
@@ -160,35 +161,11 @@ void frmPrincipal::CreaRejilla() {
     Pinta(fraLeyenda, kBlanco, kFondoVentana);
     lblLeyenda.push_back(Coloca(new KLabel(fraLeyenda), 6, 20, 96, 24));
 
-    // Element 0 of every cell array, at the first cell; the grid's creation copies and places them.
-    const int w = 52, h = 34;
-    QWidget* p = fraBotones;
-    auto oculto = [](auto* c) {
-        c->hide();
-        return c;
-    };
-    lblKart.push_back(oculto(Coloca(new KLabel(QStringLiteral("1"), p), 0, 0, w, h)));
-    lblKart[0]->SetBackColor(kNegro);
-    lblEnPista.push_back(oculto(Coloca(new KLabel(QStringLiteral("Kart en\r\nPista"), p), 0, 13, w, 16)));
-    lblPiloto.push_back(oculto(Coloca(new KLabel(p), 0, 10, w, 24)));
-    lblCrono.push_back(oculto(Coloca(new KLabel(p), 0, 13, w, 16)));
-    lblPrioridad.push_back(oculto(Coloca(new KLabel(QStringLiteral("1"), p), 0, 0, 10, 10)));
-    tmrKart.push_back(new KTimer(this, 90, false));
-    imgNota.push_back(oculto(Coloca(new KImagen(p), 39, 25, 13, 8)));
-    imgKart.push_back(oculto(Coloca(new KImagen(p), 10, 10, 31, 20)));
-    lblSensorPitLine.push_back(oculto(Etiqueta(p, QStringLiteral("P"), kBlanco, kRojo)));
-    lblSensorVastel.push_back(oculto(Etiqueta(p, QStringLiteral("R"), kNegro, kAmarillo)));
-    lblSensorPalvor.push_back(oculto(Etiqueta(p, QStringLiteral("C"), kNegro, kVerde)));
-    for (KLabel* s : {lblSensorPitLine[0], lblSensorVastel[0], lblSensorPalvor[0]}) s->resize(8, 8);
-    auto* pb = oculto(Coloca(new QProgressBar(p), 2, 2, 4, 30));
-    pb->setOrientation(Qt::Vertical);
-    pb->setRange(0, 100);
-    pb->setTextVisible(false);
-    pbGasolina.push_back(pb);
-    for (auto* v : {&shaChasis, &shaEjeDelantero, &shaEjeTrasero, &shaRuedaDI, &shaRuedaDD, &shaRuedaTI,
-                    &shaRuedaTD, &shaFreno}) {
-        v->push_back(oculto(new KForma(p)));
-    }
+    // The cells' area inside the frame; the window's scaling sizes it with the frame.
+    auto* area =
+        Coloca(new QWidget(fraBotones), kAreaRejillaX, kAreaRejillaY, kAreaRejillaAncho, kAreaRejillaAlto);
+    rejillaKarts_ = new RejillaKarts(area, this);
+    Rejilla()[0] = CeldaDiseno(1, 1);
 }
 
 void frmPrincipal::CreaTemporizadores() {
@@ -211,13 +188,15 @@ void frmPrincipal::EnlazaObjetos() {
     connect(tmrCrono, &KTimer::Timer, this, &frmPrincipal::tmrCrono_Timer);
     connect(tmrCronoEspera, &KTimer::Timer, this, &frmPrincipal::tmrCronoEspera_Timer);
     connect(tmrSemaforo, &KTimer::Timer, this, &frmPrincipal::tmrSemaforo_Timer);
-    connect(tmrKart[0], &KTimer::Timer, this, [this] { tmrKart_Timer(0); });
+    connect(tmrReloj, &KTimer::Timer, this, &frmPrincipal::tmrReloj_Timer);
     connect(cmdInicioParo, &QPushButton::clicked, this, &frmPrincipal::cmdInicioParo_Click);
     connect(cmdSalida, &QPushButton::clicked, this, &frmPrincipal::cmdSalida_Click);
     connect(cmdVerde, &QPushButton::clicked, this, &frmPrincipal::cmdVerde_Click);
+    EnlazaPantallas();
     connect(chkSemaforo, &KCheck::Click, this, &frmPrincipal::chkSemaforo_Click);
     connect(chkAutomatico, &KCheck::Click, this, &frmPrincipal::chkAutomatico_Click);
     EnlazaTandas();
+    EnlazaPases();
 }
 
 void frmPrincipal::RedimDatos(int n) {
@@ -228,13 +207,7 @@ void frmPrincipal::RedimDatos(int n) {
 bool frmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress && !blnTerminado_) {
         auto* w = qobject_cast<QWidget*>(objeto);
-        if (w && w->window() == this) {
-            auto* k = static_cast<QKeyEvent*>(evento);
-            if (k->key() == Qt::Key_Escape) {
-                Form_KeyDown(27, static_cast<int>(k->modifiers() >> 25));
-                return true;
-            }
-        }
+        if (w && w->window() == this && TeclaVentana(w, static_cast<QKeyEvent*>(evento))) return true;
     }
     return QWidget::eventFilter(objeto, evento);
 }

@@ -10,12 +10,14 @@
 #include <QVector>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "common/ui/Controles.h"
 #include "console/KTimer.h"
+#include "console/rejilla/CeldaRejilla.h"
 
 class clsCliente;
 class clsDB;
@@ -27,6 +29,9 @@ class QTableWidget;
 class QTcpSocket;
 class QTimer;
 class QLineEdit;
+class QTime;
+class RejillaKarts;
+class ResultadoMySQL;
 struct tMensaje;
 
 class frmPrincipal : public QWidget {
@@ -77,13 +82,43 @@ public:
     // The main screen's hub destination: its station's computer name and ".Lustrel", or every screen
     // (pantallas.cpp).
     QString DestinoPantalla();
-    // The keyboard focus back on the pass box, when it can take it (pases.cpp).
-    void FocoCodBarras();
     // The text as a 32-bit whole number (blanks around it allowed); nothing for any other text.
     static std::optional<qint32> Entero(const QString& texto);
     // Sends one frame with this console's own origin; nothing (false) while the hub is not connected
     // or once the exit routine has released the client.
     bool Envia(const QString& Nombre, const QString& Destino, qint32 Comando, const QString& Datos = QString());
+
+    // ---- screens and race modes (pantallas.cpp, modos_carrera.cpp) ----
+    void CargaPantallasEnMemoria(qint32 caja);
+    qint32 NumPantallas() const { return static_cast<qint32>(lngPantallas.size()); }
+    void SiguientePantalla();
+    static std::uint32_t ColorPorNombre(const QString& nombre);
+    qint32 SiguienteModoCarrera(qint32 id);
+    void PonModoCarreraActivo(bool blnSiguiente);
+    void ApagaModoCarrera();
+    void SetNombreTanda();
+    void SetModoCarrera();
+    void lblPantalla_Click();
+    void lblModoCarrera_Click();
+    void cmdTrazado_Click();
+    void cmdTrazado_MouseUp();
+    // The main window's row handler: each named search of the window has its branch.
+    void objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32 Action, bool& blnCancel);
+
+private:
+    // The branches of the screens and race modes; false for a name that is not theirs.
+    bool FilaPantallas(const QString& strName, ResultadoMySQL& rst);
+    void FilaPonPantallaActiva(ResultadoMySQL& rst);
+    void FilaPonModoCarreraActivo(ResultadoMySQL& rst);
+    void msgPANTALLA_ACTIVA(const tMensaje& m);
+    void EnlazaPantallas();
+    // A caption from the database, its letters made smaller when it would not fit the label.
+    static void PonCaptionCabe(KLabel* etiqueta, const QString& caption);
+    // One column of the latest session row, written while a session runs.
+    void EditaTanda(const QString& strName, const QVariant& valor);
+
+public:
+    // ---- end of screens and race modes ----
 
     // ---- sesiones y semáforo ----
     void cmdInicioParo_Click();
@@ -133,6 +168,100 @@ private:
 public:
     // ---- fin de sesiones y semáforo ----
 
+    // ---- passes: the reader at the pit gate (pases.cpp) and the pass summary (resumen.cpp) ----
+    void LeerPase(const QString& codigo);
+    void Habla(const QString& strNombre);
+    void AnunciaModelo(qint32 IdVehiculo);
+    void PreparaCodBarras();
+    // The keyboard focus back on the pass box, when it can take it.
+    void FocoCodBarras();
+    void QuitaEncima();
+    void PideTexto(const QString& Nombre);
+    // Enter reads the pass box and is swallowed, and so is Esc.
+    void Form_KeyPress(int& KeyAscii);
+    void objTexto_PrepararDatos(QString& strTitulo, QString& strCaption, QString& strTexto, bool& blnSel,
+                                std::int16_t& MaxLength, QString& Nombre);
+    void objTexto_TextoAceptado(QString& Texto, bool& blnAceptar, bool& blnCerrar, QString& Nombre);
+    void ActualizaPases(bool blnNuevos);
+    void RellenaListaPases();
+    QString SQLPase(std::int16_t intEstado, std::int16_t intUsado, const QString& strTurno, bool blnDistinto);
+    void ActivaPantallaTurno(const QString& strTurno);
+    qint32 UltimoTicket();
+    bool HayTicketsNuevos();
+    void PonCelda(int Fila, int Columna, const QString& Texto, std::uint32_t ColorTexto,
+                  std::uint32_t ColorFondo, const QString& Fuente, std::int16_t Tamano, bool Negrita,
+                  qint32 Alineacion);
+    void FormatoCelda(std::uint32_t ColorTexto, std::uint32_t ColorFondo, const QString& Fuente,
+                      std::int16_t Tamano, bool Negrita, qint32 Alineacion);
+    void lstPases_Click();
+    void objPases_aBoxes(qint32 linea_id);
+    void objPases_enEspera(qint32 linea_id);
+    // Opens the day's pass list of a model, modally; bound where that window is made.
+    std::function<void(qint32 IdModelo)> AbrePasesModelo;
+    // The keyboard while it is open for the pass box.
+    class frmTexto* objTexto = nullptr;
+    // Alignments of PonCelda: left and vertically centred, or centred.
+    static constexpr qint32 kAlineaIzquierda = 1;
+    static constexpr qint32 kAlineaCentro = 4;
+
+private:
+    // Keys of the main window: Esc ends the program, Enter reads the pass box, every other key goes
+    // to the pass box whichever control has the focus. True when the key was used up.
+    bool TeclaVentana(QWidget* destino, class QKeyEvent* tecla);
+    void FilaLeerPase(ResultadoMySQL& rst);
+    void FilaRellenaListaPases(ResultadoMySQL& rst);
+    QString TurnoActual();
+    void EtiquetasResumen(bool conTurnos);
+    void ColumnaTurnos(const QString& turno, bool conTurnos);
+    QString SQLModelos(const QString& turno);
+    void AnunciaResultadoPase(qint32 id, const QVariantList& datos);
+    void EnlazaPases();
+    bool reenviandoTecla_ = false;
+
+public:
+    // ---- fin de pases ----
+
+    // ---- kart grid: cells, their contents and the wear diagram ----
+    void CreaBotones();
+    void ColocaBotones();
+    void PreparaKarts(bool bNumerar);
+    void PreparaKart(qint32 i);
+    void ColoreaTransponders(qint32 IdKart);
+    void PonEstadoKart(qint32 n, qint32 s, const QString& nota);
+    // Palette numbers; one that names no colour leaves the flag as it was.
+    static void PintaSensor(CapaTexto& flag, bool on, int t, int f);
+    // The kart window's SetEstado: that kart's cell painted again.
+    void objVehiculo_SetEstado(qint32 IdKart, qint32 IdEstado, const QString& strNota, qint32 IdAviso);
+    void CargaFormasKart(qint32 i);
+    void DibujaKart(qint32 i, qint32 L, qint32 T, qint32 W, qint32 H);
+    // L, T, W, H in the grid's pixels; the border factor f is per mille of the width in twips.
+    static void ColocaForma(CapaForma& forma, double L, double T, double W, double H, double pL, double pT,
+                            double pW, double pH, double f, ColorBGR color);
+    void ColoreaAverias(qint32 i);
+    ColorBGR ColorDesgaste(QString& marca, qint32 i, qint32 a, ColorBGR c80, ColorBGR c50);
+    void tmrReloj_Timer();
+    // "h:mm", or "h mm" for the other half of the blink.
+    static QString TextoHora(const QTime& hora, bool conDosPuntos);
+    RejillaKarts& Rejilla() { return *rejillaKarts_; }
+
+private:
+    // The grid's branches of the row handler; false for a row of another action.
+    bool FilaCeldas(const QString& strName, ResultadoMySQL& rst);
+    void FilaColoreaTransponders(ResultadoMySQL& rst);
+    void FilaSetEstadoSensores(ResultadoMySQL& rst);
+    void PonGasolina(int c, ResultadoMySQL& rst);
+    void PonPiloto(int c, ResultadoMySQL& rst);
+    void PonSensores(int c, qint64 IdKart);
+    void ReseteaCelda(int i);
+    void PonLeyenda(int n);
+    void EnlazaCeldas();
+    // The program may have ended inside the wait just served: the caller must stop.
+    bool Cede();
+    RejillaKarts* rejillaKarts_ = nullptr;
+
+public:
+    // ---- fin de la rejilla de karts ----
+
     // ---- controls (design 640 x 480) ----
     // Heading row.
     KLabel* lblVastel;
@@ -156,32 +285,10 @@ public:
     KImagen* imgVerSensores;
     KLabel* lblCodBarras;
     QLineEdit* txtCodBarras;
-    // Kart grid and legend. Element 0 of each cell array exists in the design; the grid's creation
-    // adds the others, so loops over cells must stay within size().
+    // Kart grid and legend: the cells are data of the grid (Rejilla()), the legend real labels.
     KMarco* fraBotones;
     KMarco* fraLeyenda;
     std::vector<KLabel*> lblLeyenda;
-    std::vector<KLabel*> lblKart;
-    std::vector<KLabel*> lblEnPista;
-    std::vector<KLabel*> lblPiloto;
-    std::vector<KLabel*> lblCrono;
-    std::vector<KLabel*> lblPrioridad;
-    std::vector<KTimer*> tmrKart;
-    std::vector<KImagen*> imgNota;
-    std::vector<KImagen*> imgKart;
-    std::vector<KLabel*> lblSensorPitLine;
-    std::vector<KLabel*> lblSensorVastel;
-    std::vector<KLabel*> lblSensorPalvor;
-    std::vector<QProgressBar*> pbGasolina;
-    // Wear diagram of each cell.
-    std::vector<KForma*> shaChasis;
-    std::vector<KForma*> shaEjeDelantero;
-    std::vector<KForma*> shaEjeTrasero;
-    std::vector<KForma*> shaRuedaDI;
-    std::vector<KForma*> shaRuedaDD;
-    std::vector<KForma*> shaRuedaTI;
-    std::vector<KForma*> shaRuedaTD;
-    std::vector<KForma*> shaFreno;
 
     // Timers (design state in the constructor).
     KTimer* tmrSalir;
@@ -252,6 +359,8 @@ private:
     void msgPASE(const tMensaje& m);
     void msgPANTALLA(const tMensaje& m);
     void msgVASTEL(const tMensaje& m);
+    void msgTICKET(const tMensaje& m);
+    void msgPASE_MODIFICADO(const tMensaje& m);
     void msgAPAGAR(const tMensaje& m);
     void msgAPAGADO(const tMensaje& m);
     void msgSEMAFORO_VERDE(const tMensaje& m);

@@ -47,6 +47,7 @@ void frmPrincipal::objCliente_Conectado(QString& /*RemoteHostIP*/, int& /*Puerto
 void frmPrincipal::objCliente_Desconectado() {
     blnPalvorConectado = false;
     cmdInicioParo->setEnabled(false);
+    ApagaModoCarrera();
     cmdSalida->setEnabled(false);
     blnApagadoRecibido = true;
 }
@@ -89,6 +90,7 @@ void frmPrincipal::PreComprobaciones(const tMensaje& m) {
 void frmPrincipal::PalvorDesconectado() {
     blnPalvorConectado = false;
     cmdInicioParo->setEnabled(false);
+    ApagaModoCarrera();
     cmdSalida->setEnabled(false);
     ReintentaPalvor(true);
 }
@@ -105,6 +107,9 @@ void frmPrincipal::Despacha(const tMensaje& m) {
         {QStringLiteral("PASE"), &frmPrincipal::msgPASE},
         {QStringLiteral("PANTALLA"), &frmPrincipal::msgPANTALLA},
         {QStringLiteral("VASTEL"), &frmPrincipal::msgVASTEL},
+        {QStringLiteral("PANTALLA_ACTIVA"), &frmPrincipal::msgPANTALLA_ACTIVA},
+        {QStringLiteral("TICKET"), &frmPrincipal::msgTICKET},
+        {QStringLiteral("PASE_MODIFICADO"), &frmPrincipal::msgPASE_MODIFICADO},
         {QStringLiteral("APAGAR"), &frmPrincipal::msgAPAGAR},
         {QStringLiteral("APAGADO"), &frmPrincipal::msgAPAGADO},
         {QStringLiteral("SEMAFORO_VERDE"), &frmPrincipal::msgSEMAFORO_VERDE},
@@ -136,6 +141,7 @@ void frmPrincipal::msgConectarPalvor(const tMensaje& m) {
     blnPalvorConectado = true;
     cmdInicioParo->setEnabled(true);
     cmdSalida->setEnabled(true);
+    PonModoCarreraActivo(false);
     Envia(QStringLiteral("ESTADO"), kPalvor, CMD_MENSAJE);
 }
 
@@ -149,13 +155,28 @@ void frmPrincipal::msgINICIOPARO(const tMensaje& /*m*/) {
 }
 
 void frmPrincipal::msgINICIADO(const tMensaje& m) {
+    if (blnPedidoAqui) Habla(QStringLiteral("tanda_inicio"));
     blnPedidoAqui = false;
     TandaIniciada(*Entero(m.data));
+    SetNombreTanda();
+    SetModoCarrera();
+    ApagaModoCarrera();
 }
 
 void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
+    if (blnPedidoAqui) Habla(QStringLiteral("tanda_fin"));
     blnPedidoAqui = false;
     TandaParada();
+    ActivaPantallaTurno(QString());
+}
+
+// A sale at a cash desk: new customers may be announced.
+void frmPrincipal::msgTICKET(const tMensaje& /*m*/) {
+    ActualizaPases(true);
+}
+
+void frmPrincipal::msgPASE_MODIFICADO(const tMensaje& /*m*/) {
+    ActualizaPases(false);
 }
 
 void frmPrincipal::msgINIC_TANDA(const tMensaje& m) {

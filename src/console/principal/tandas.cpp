@@ -97,6 +97,7 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
         return;
     }
     PasesBoxesAPista();
+    ActualizaPases(false);
     PonCuentaVueltas();
 }
 
@@ -127,6 +128,7 @@ void frmPrincipal::TandaParada() {
     tmrCronoEspera->SetEnabled(false);
     EnviaAutomatico(chkAutomatico->Value());
     MuevePasesEnPista(gastados);
+    ActualizaPases(false);
     Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString());
 }
 

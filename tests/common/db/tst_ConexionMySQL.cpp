@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <chrono>
+#include <thread>
 
 #include "ConexionPrueba.h"
 #include "common/db/ConexionMySQL.h"
@@ -18,22 +19,8 @@ class tst_ConexionMySQL : public QObject {
 
     QString uno(const QString& sql) { return bd->valor(sql); }
 
-    static QString idConexion(ConexionMySQL& c) {
-        const auto r = c.Ejecutar(u"SELECT CONNECTION_ID() AS id"_qs);
-        return r && !r->TrasUltima() ? r->Campo(u"id"_qs).toString() : QString();
-    }
-    // Kills the connection on the server; the statement that meets it must fail as a lost one.
-    // "" when it did, otherwise what went wrong.
-    QString perder(ConexionMySQL& c) {
-        const QString id = idConexion(c);
-        if (id.isEmpty()) return u"no connection id: "_qs + c.TextoError();
-        if (!bd->ejecutar(u"KILL "_qs + id)) return u"KILL: "_qs + bd->error();
-        const auto r = c.Ejecutar(u"SELECT * FROM t"_qs);
-        if (!r || r->NumFilas() != 0 || c.NumeroError() != kErrorConexionPerdida)
-            return u"the statement after the kill gave error %1"_qs.arg(c.NumeroError());
-        c.LimpiarError();
-        return QString();
-    }
+    static QString idConexion(ConexionMySQL& c) { return IdConexion(c); }
+    QString perder(ConexionMySQL& c) { return MatarSesion(*bd, c); }
     // The statement runs on a working connection again.
     static bool Responde(ConexionMySQL& c) {
         const auto r = c.Ejecutar(u"SELECT * FROM t"_qs);
@@ -115,10 +102,12 @@ private Q_SLOTS:
         QCOMPARE(cn->NumeroError(), 0u);
     }
 
-    // Each kind of statement after the one that met the loss reopens the same object, alike.
+    // A session the server ended is found before the next statement is sent: every kind of
+    // statement reopens the same object, alike, and runs at once.
     void reapertura_data() {
         QTest::addColumn<QString>("sentencia");
         QTest::newRow("Ejecutar") << u"Ejecutar"_qs;
+        QTest::newRow("escritura") << u"escritura"_qs;
         QTest::newRow("ListaBasesDeDatos") << u"ListaBasesDeDatos"_qs;
         QTest::newRow("BloquearTabla") << u"BloquearTabla"_qs;
         QTest::newRow("DesbloquearTablas") << u"DesbloquearTablas"_qs;
@@ -134,6 +123,9 @@ private Q_SLOTS:
 
         if (sentencia == u"Ejecutar"_qs) {
             QVERIFY(Responde(*cn));
+        } else if (sentencia == u"escritura"_qs) {
+            QCOMPARE(cn->Ejecutar(u"UPDATE t SET n=n+10 WHERE id=3"_qs)->FilasAfectadas(), 1u);
+            QCOMPARE(uno(u"SELECT n FROM t WHERE id=3"_qs), u"13"_qs);  // once
         } else if (sentencia == u"ListaBasesDeDatos"_qs) {
             auto r = cn->ListaBasesDeDatos();
             QVERIFY(r);
@@ -161,69 +153,77 @@ private Q_SLOTS:
         QCOMPARE(r->Campo(u"s"_qs).toString(), u"latin1"_qs);
     }
 
-    void pausaEntreReaperturas() {
-        constexpr qint64 pausaMs = 3000;
-        cn->FijarPausaReapertura(std::chrono::milliseconds(pausaMs));
-        QString fallo = perder(*cn);
-        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
-        QVERIFY(Responde(*cn));  // the first reopen does not wait
-        QElapsedTimer desde;
-        desde.start();
-
-        fallo = perder(*cn);
-        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
-        // The server would accept now: failing anyway shows no reopen was tried within the pause.
-        auto r = cn->Ejecutar(u"SELECT * FROM t"_qs);
-        QVERIFY(r);
-        QCOMPARE(r->NumFilas(), 0);
-        QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
-        cn->LimpiarError();
-        QVERIFY(!cn->BloquearTabla(u"t"_qs));
-        QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
-        cn->LimpiarError();
-        QVERIFY2(desde.elapsed() < pausaMs, "the statements came too late to fall within the pause");
-
-        QTest::qWait(static_cast<int>(pausaMs - desde.elapsed()) + 200);
-        QVERIFY(Responde(*cn));
+    // A read whose session ends while the server works on it runs once more on a reopened one.
+    void lecturaPerdidaTrasEnviarSeRepite() {
+        const QString antes = idConexion(*cn);
+        std::thread matar([id = antes] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            BaseDatosPrueba otro(u"matar"_qs);
+            otro.ejecutar(u"KILL "_qs + id);
+        });
+        auto r = cn->Ejecutar(u"SELECT SLEEP(1) AS s, 5 AS v"_qs);
+        matar.join();
+        QCOMPARE(cn->NumeroError(), 0u);
+        QCOMPARE(r->NumFilas(), 1);
+        QCOMPARE(r->Campo(u"v"_qs).toInt(), 5);
+        QVERIFY(idConexion(*cn) != antes);
     }
 
-    // A server that refuses the reopen: the statement fails as lost at once, the next one retries.
-    void reaperturaRechazada() {
-        const QString usuario = bd->nombre();
-        const QString clave = u"clave-de-prueba-7"_qs;
-        const QString cuentas = u"'%1'@'127.0.0.1', '%1'@'localhost'"_qs.arg(usuario);
-        struct Borrar {
-            BaseDatosPrueba& bd;
-            QString cuentas;
-            ~Borrar() { bd.ejecutar(u"DROP USER IF EXISTS "_qs + cuentas); }
-        } borrar{*bd, cuentas};
-        QVERIFY2(bd->ejecutar(u"CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';"
-                              "CREATE USER '%1'@'localhost' IDENTIFIED BY '%2';"
-                              "GRANT ALL ON `%1`.* TO '%1'@'127.0.0.1';"
-                              "GRANT ALL ON `%1`.* TO '%1'@'localhost'"_qs.arg(usuario, clave)),
-                 qPrintable(bd->error()));
+    // A change whose answer never came may have been made: it is reported, never sent again.
+    void escrituraPerdidaTrasEnviarNoSeRepite() {
+        const auto cnLenta = ConexionPrueba(*bd, QString(), 1);
+        ConexionMySQL& c = *cnLenta;
+        QVERIFY(c.Abierta());
+        auto r = c.Ejecutar(u"UPDATE t SET n=n+1 WHERE id=1 AND SLEEP(2)=0"_qs);
+        QVERIFY(r);
+        QCOMPARE(c.NumeroError(), kErrorConexionPerdida);
+        c.LimpiarError();
+        // The server finishes the change on its own; a second one would show as 3.
+        QTRY_COMPARE_WITH_TIMEOUT(uno(u"SELECT n FROM t WHERE id=1"_qs), u"2"_qs, 5000);
+        QTest::qWait(2500);
+        QCOMPARE(uno(u"SELECT n FROM t WHERE id=1"_qs), u"2"_qs);
+        QVERIFY(Responde(c));
+    }
+
+    // After a reopen the server refused, statements fail at once for the pause, then reopen.
+    void pausaTrasReaperturaFallida() {
+        CuentaPrueba cuenta(*bd);
+        QVERIFY2(cuenta.creada(), qPrintable(bd->error()));
+        constexpr qint64 pausaMs = 3000;
         ConexionMySQL c;
-        c.FijarPausaReapertura(std::chrono::milliseconds(0));
-        QVERIFY2(c.Abrir(bd->servidor().servidor(), usuario, clave, bd->nombre()), qPrintable(c.TextoError()));
+        c.FijarPausaReapertura(std::chrono::milliseconds(pausaMs));
+        QVERIFY2(cuenta.Abrir(c), qPrintable(c.TextoError()));
+        QVERIFY(cuenta.Bloquear(true));
         const QString fallo = perder(c);
         QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
 
-        QVERIFY(bd->ejecutar(u"ALTER USER "_qs + cuentas + u" ACCOUNT LOCK"_qs));
         auto r = c.Ejecutar(u"SELECT * FROM t"_qs);
         QVERIFY(r);
         QCOMPARE(r->NumFilas(), 0);
         QCOMPARE(c.NumeroError(), kErrorConexionPerdida);
         QVERIFY2(c.TextoError().contains(u"locked"_qs), qPrintable(c.TextoError()));  // the server's reason
-        QVERIFY(!c.TextoError().contains(clave));
+        QVERIFY(!c.TextoError().contains(CuentaPrueba::clave()));
         QVERIFY(c.Abierta());
         c.LimpiarError();
+        QElapsedTimer desde;
+        desde.start();
 
-        QVERIFY(bd->ejecutar(u"ALTER USER "_qs + cuentas + u" ACCOUNT UNLOCK"_qs));
+        QVERIFY(cuenta.Bloquear(false));
+        // The server would accept now: failing anyway shows no reopen was tried within the pause.
+        r = c.Ejecutar(u"SELECT * FROM t"_qs);
+        QCOMPARE(r->NumFilas(), 0);
+        QCOMPARE(c.NumeroError(), kErrorConexionPerdida);
+        c.LimpiarError();
+        QVERIFY(!c.BloquearTabla(u"t"_qs));
+        QCOMPARE(c.NumeroError(), kErrorConexionPerdida);
+        c.LimpiarError();
+        QVERIFY2(desde.elapsed() < pausaMs, "the statements came too late to fall within the pause");
+
+        QTest::qWait(static_cast<int>(pausaMs - desde.elapsed()) + 200);
         QVERIFY(Responde(c));
     }
 
     void cerradaNoReabre() {
-        cn->FijarPausaReapertura(std::chrono::milliseconds(0));
         const QString fallo = perder(*cn);
         QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
         cn->Cerrar();
@@ -237,10 +237,9 @@ private Q_SLOTS:
 
     void esperaDeLectura() {
         // A server that does not answer gives up after the read wait instead of freezing the caller.
-        ConexionMySQL c;
-        c.FijarEsperas(5, 1);
-        const ServidorPrueba& s = bd->servidor();
-        QVERIFY(c.Abrir(s.servidor(), s.usuario, s.clave, bd->nombre()));
+        const auto cnLenta = ConexionPrueba(*bd, QString(), 1);
+        ConexionMySQL& c = *cnLenta;
+        QVERIFY(c.Abierta());
         auto r = c.Ejecutar(u"SELECT SLEEP(4) AS s"_qs);
         QVERIFY(r);
         QCOMPARE(r->NumFilas(), 0);
@@ -409,6 +408,34 @@ private Q_SLOTS:
             bd->consultar(u"SELECT CONCAT_WS(',', id, nombre, n) FROM t"_qs).join(u';') +
             bd->consultar(u"SELECT CONCAT_WS(',', nombre, n) FROM sinclave"_qs).join(u';');
         QCOMPARE(despues, antes);
+    }
+
+    // A result without its table's whole key cannot tell its row from another with the same
+    // values: neither is written nor deleted.
+    void claveAusente_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("tabla");
+        QTest::newRow("sin la clave") << u"SELECT nombre, n FROM t WHERE id=6"_qs << u"t"_qs;
+        QTest::newRow("con media clave") << u"SELECT a, v FROM doble WHERE b=2"_qs << u"doble"_qs;
+    }
+    void claveAusente() {
+        QFETCH(QString, sql);
+        QFETCH(QString, tabla);
+        QVERIFY(bd->ejecutar(u"INSERT INTO t (nombre, n) VALUES ('a', 1);"
+                             "CREATE TABLE doble (a INT, b INT, v INT, PRIMARY KEY (a, b));"
+                             "INSERT INTO doble VALUES (1, 1, 0), (1, 2, 0)"_qs));
+        const QString filas = u"SELECT CONCAT_WS(',', "_qs + (tabla == u"t" ? u"id, nombre, n"_qs : u"a, b, v"_qs) +
+                              u") FROM "_qs + tabla + u" ORDER BY 1"_qs;
+        const QStringList antes = bd->consultar(filas);
+        auto r = cn->Ejecutar(sql);
+        QCOMPARE(r->NumFilas(), 1);
+        r->FijarCampo(tabla == u"t" ? u"n"_qs : u"v"_qs, 99);
+        QVERIFY(!r->Guardar());
+        QCOMPARE(cn->NumeroError(), kErrorSinTablaBase);
+        cn->LimpiarError();
+        QVERIFY(!r->Borrar());
+        QCOMPARE(cn->NumeroError(), kErrorSinTablaBase);
+        QCOMPARE(bd->consultar(filas), antes);
     }
 
     void filaDesaparecida() {

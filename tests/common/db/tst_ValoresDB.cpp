@@ -4,8 +4,8 @@
 
 #include "ConexionPrueba.h"
 #include "common/db/LeerValorDB.h"
+#include "common/db/CajaDB.h"
 #include "common/db/clsDB.h"
-#include "common/ini/clsINI.h"
 
 class tst_ValoresDB : public QObject {
     Q_OBJECT
@@ -14,6 +14,7 @@ class tst_ValoresDB : public QObject {
     std::shared_ptr<ConexionMySQL> cn;
     std::unique_ptr<clsDB> db;
     QStringList tiempos;
+    QString estacion;  // what the provider handed to the layer gives: a number, or "" for none
 
     QStringList filasCaja(const QString& campo) {
         return bd->consultar(
@@ -22,6 +23,14 @@ class tst_ValoresDB : public QObject {
     }
 
 private Q_SLOTS:
+    // The layer learns the station from the provider alone (this test does not link the settings).
+    void initTestCase() {
+        FijarProveedorCaja([this]() -> std::optional<qint32> {
+            bool ok = false;
+            const int id = estacion.toInt(&ok);
+            return ok ? std::optional<qint32>(id) : std::nullopt;
+        });
+    }
     void init() {
         const QString fallo = CrearEsquema(
             u"val"_qs,
@@ -37,7 +46,7 @@ private Q_SLOTS:
         db->TiempoSQL = [this](const QString& n, qint32, qint32, const QString& sql, const QString&) {
             tiempos << n + u'|' + sql;
         };
-        objConfig.INI_CAJA = u"3"_qs;
+        estacion = u"3"_qs;
     }
     void cleanup() {
         cnPrincipal.reset();
@@ -105,7 +114,7 @@ private Q_SLOTS:
         QFETCH(int, queCaja);
         QFETCH(QVariant, esperado);
         QVERIFY2(bd->ejecutar(filas), qPrintable(bd->error()));
-        objConfig.INI_CAJA = iniCaja;
+        estacion = iniCaja;
         QCOMPARE(db->GetValorDB(campo, nullptr, u"ERR"_qs, u"NUL"_qs, queCaja), esperado);
     }
 
@@ -154,19 +163,29 @@ private Q_SLOTS:
 
     void setValorCajaSinEstacion() {
         // Without an id the station cannot be told apart from the shared row 0: nothing is written.
-        objConfig.INI_CAJA = u""_qs;
+        estacion = u""_qs;
         db->SetValorCaja(u"apagar_pc"_qs, u"APAGADO"_qs);
         QCOMPARE(bd->valor(u"SELECT COUNT(*) FROM valores_cajas"_qs), u"0"_qs);
         QVERIFY(tiempos.isEmpty());
     }
 
+    // A connection lost for good (its account is shut out): reads give RetError, a write leaves the
+    // lost connection's error.
     void conexionPerdida() {
         QVERIFY(bd->ejecutar(u"INSERT INTO valores (campo, valor, caja) VALUES ('logs', 'L1', 0)"_qs));
-        QVERIFY(bd->ejecutar(u"KILL "_qs +
-                             cn->Ejecutar(u"SELECT CONNECTION_ID() AS i"_qs)->Campo(u"i"_qs).toString()));
+        CuentaPrueba cuenta(*bd);
+        QVERIFY2(cuenta.creada(), qPrintable(bd->error()));
+        auto perdida = std::make_shared<ConexionMySQL>();
+        QVERIFY(cuenta.Abrir(*perdida));
+        db->SetCon(perdida);
+        QCOMPARE(db->GetValorDB(u"logs"_qs, nullptr, u"ERR"_qs), QVariant(u"L1"_qs));
+        QVERIFY(cuenta.Bloquear(true));
+        const QString fallo = MatarSesion(*bd, *perdida);
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
         QCOMPARE(db->GetValorDB(u"logs"_qs, nullptr, u"ERR"_qs), QVariant(u"ERR"_qs));
         db->SetValorCaja(u"logs"_qs, u"x"_qs);
-        QCOMPARE(cn->NumeroError(), kErrorConexionPerdida);
+        QCOMPARE(perdida->NumeroError(), kErrorConexionPerdida);
+        QCOMPARE(bd->valor(u"SELECT COUNT(*) FROM valores_cajas"_qs), u"0"_qs);
     }
 
     void leerValorDB() {

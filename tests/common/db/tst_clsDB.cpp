@@ -310,24 +310,22 @@ private Q_SLOTS:
     }
 
     void conexionPerdida() {
-        const QString id = db->GetCampoDB(u"id"_qs, u"SELECT CONNECTION_ID() AS id"_qs).toString();
-        QVERIFY(bd->ejecutar(u"KILL "_qs + id));
+        // A server that takes longer than the read wait, also for the one repetition of a read,
+        // counts as a lost connection.
+        cn = ConexionPrueba(*bd, QString(), 1);
+        QVERIFY(cn->Abierta());
+        db->SetCon(cn);
         oyente.tiempos.clear();
         // The statement that meets the lost connection fails with ErrorConexion; the next one
         // reopens the same connection and works.
-        QVERIFY(!db->SearchDB_SQL(u"SELECT * FROM karts"_qs, u"karts"_qs, u"S"_qs));
+        const QString lenta = u"SELECT SLEEP(2) AS s FROM karts LIMIT 1"_qs;
+        QVERIFY(!db->SearchDB_SQL(lenta, u"karts"_qs, u"S"_qs));
         QCOMPARE(oyente.eventos, (QStringList{u"ErrorConexion"_qs}));
         QVERIFY(db->EditDB(u"*"_qs, u"karts"_qs, u"id=1"_qs, u"E"_qs));
         QCOMPARE(oyente.eventos.filter(u"Error"_qs), (QStringList{u"ErrorConexion"_qs}));
-        QCOMPARE(oyente.tiempos.mid(0, 2), (QStringList{u"S|SELECT * FROM karts|karts"_qs,
-                                                        u"E|SELECT * FROM karts WHERE id=1|karts"_qs}));
+        QCOMPARE(oyente.tiempos.mid(0, 2),
+                 (QStringList{u"S|"_qs + lenta + u"|karts"_qs, u"E|SELECT * FROM karts WHERE id=1|karts"_qs}));
         QCOMPARE(db->GetCampoDB(u"id"_qs, u"SELECT 1 AS id"_qs, 0, nullptr, u"ERR"_qs).toInt(), 1);
-
-        oyente.eventos.clear();
-        const ServidorPrueba& s = bd->servidor();
-        QVERIFY(cn->Abrir(s.servidor(), s.usuario, s.clave, bd->nombre()));
-        QVERIFY(db->SearchDB_SQL(u"SELECT * FROM karts"_qs, u"karts"_qs, u"S"_qs));
-        QVERIFY(oyente.eventos.filter(u"Error"_qs).isEmpty());
     }
 
     void sinConexion() {
@@ -364,20 +362,24 @@ private Q_SLOTS:
     }
 
     void escrituraRechazada_data() {
+        QTest::addColumn<QString>("columnas");
         QTest::addColumn<QString>("desde");
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<int>("error");
-        QTest::newRow("tabla derivada") << u"(SELECT * FROM karts) d"_qs << QVariant(u"X"_qs) << 3251;
-        QTest::newRow("dato demasiado largo") << u"karts"_qs << QVariant(QString(60, u'x')) << 1406;
+        QTest::newRow("tabla derivada") << u"*"_qs << u"(SELECT * FROM karts) d"_qs << QVariant(u"X"_qs) << 3251;
+        QTest::newRow("sin la clave de la tabla") << u"numero, nombre"_qs << u"karts"_qs << QVariant(u"X"_qs)
+                                                  << 3251;
+        QTest::newRow("dato demasiado largo") << u"*"_qs << u"karts"_qs << QVariant(QString(60, u'x')) << 1406;
     }
     void escrituraRechazada() {
+        QFETCH(QString, columnas);
         QFETCH(QString, desde);
         QFETCH(QVariant, valor);
         QFETCH(int, error);
         db->BeforeActionDB = [&](const QString&, ResultadoMySQL& rst, qint32, bool&) {
             rst.FijarCampo(u"nombre"_qs, valor);
         };
-        QVERIFY(!db->EditDB(u"*"_qs, desde, u"numero=1"_qs, u"E"_qs));
+        QVERIFY(!db->EditDB(columnas, desde, u"numero=1"_qs, u"E"_qs));
         QCOMPARE(oyente.eventos.size(), 3);
         QVERIFY(oyente.eventos[1].startsWith(u"ErrorDetectado %1 "_qs.arg(error)));
         QCOMPARE(oyente.eventos[2], u"After E 2 true"_qs);

@@ -1,5 +1,6 @@
 // Speech against the real stand-in service (vastel-peers speech), played through the test run's
 // PulseAudio null sink, with the service's address read from a test database.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -71,7 +72,10 @@ class tst_habla : public QObject {
     void UsarServicio(const QString& url) {
         QVERIFY(bd_->ejecutar("UPDATE valores SET valor = '" + url + "' WHERE campo = 'speak_url'"));
     }
-    QString Temporal() const { return temporal_.filePath("TempMP3.MP3"); }
+    // The speech files in the temporary folder, planted links included.
+    QStringList Temporales() const {
+        return QDir(temporal_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -104,7 +108,7 @@ private Q_SLOTS:
         bd_.reset();
     }
     void init() { UsarServicio(normal_->Url()); }
-    void cleanup() { QVERIFY(!QFile::exists(Temporal())); }
+    void cleanup() { QCOMPARE(Temporales(), QStringList()); }
 
     void elTextoLlegaIntactoYSeOye_data() {
         QTest::addColumn<QString>("texto");
@@ -168,12 +172,6 @@ private Q_SLOTS:
         cerrado.close();
         UsarServicio(servicio == 0 ? silencioso_->Url() : servicio == 1 ? atascado_->Url() : urlCerrado);
 
-        // A speech file left from before goes too.
-        QFile viejo(Temporal());
-        QVERIFY(viejo.open(QIODevice::WriteOnly));
-        viejo.write("resto");
-        viejo.close();
-
         QElapsedTimer reloj;
         reloj.start();
         QVERIFY(!Hablar("Pase caducado", "es"));
@@ -188,10 +186,37 @@ private Q_SLOTS:
         QVERIFY(victima.open(QIODevice::WriteOnly));
         victima.write("intacto");
         victima.close();
-        QVERIFY(QFile::link(victima.fileName(), Temporal()));
+        const QString plantado = temporal_.filePath("TempMP3.MP3");
+        QVERIFY(QFile::link(victima.fileName(), plantado));
         QVERIFY(Hablar("Hola", "es"));
         QVERIFY(victima.open(QIODevice::ReadOnly));
         QCOMPARE(victima.readAll(), QByteArray("intacto"));
+        QCOMPARE(Temporales(), QStringList{"TempMP3.MP3"});
+        QVERIFY(QFile::remove(plantado));
+    }
+
+    // Two stations on one machine: while this one plays its text, another process speaks one of its
+    // own through the same temporary folder, and neither touches the other's file.
+    void dosEstacionesNoSeEstorban() {
+        QStringList durante;
+        bool otraHablo = false;
+        bool sigueMiArchivo = false;
+        QTimer::singleShot(800, this, [&] {  // while this station's text plays
+            durante = Temporales();
+            QProcess otra;
+            QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+            entorno.insert("VASTEL_HABLA_OTRA_ESTACION", bd_->nombre());
+            otra.setProcessEnvironment(entorno);
+            otra.start(QCoreApplication::applicationFilePath(), QStringList{});
+            otraHablo = otra.waitForFinished(15000) && otra.exitStatus() == QProcess::NormalExit &&
+                        otra.exitCode() == 0;
+            sigueMiArchivo = durante.size() == 1 && QFile::exists(temporal_.filePath(durante.first()));
+        });
+        QVERIFY(Hablar("Primer texto largo que suena mientras habla la otra estación", "es"));
+        QCOMPARE(durante.size(), 1);
+        QVERIFY(otraHablo);
+        QVERIFY(sigueMiArchivo);
+        QVERIFY(normal_->Pedidos().contains(Pedido("Otra estación")));
     }
 
     void otroTextoMientrasSuenaDaFalsoSinEstorbar() {
@@ -214,5 +239,23 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_habla)
+// The other station of dosEstacionesNoSeEstorban: this same program, speaking one text on the
+// schema it is given, exit code 0 when it was heard to its end.
+int OtraEstacion(const QString& esquema) {
+    cnPrincipal = std::make_shared<ConexionMySQL>();
+    const ServidorPrueba s = LeerServidorPrueba();
+    if (!cnPrincipal->Abrir(s.servidor(), s.usuario, s.clave, esquema)) return 2;
+    const bool oida = Hablar("Otra estación", "es");
+    cnPrincipal.reset();
+    return oida ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (const QString otra = qEnvironmentVariable("VASTEL_HABLA_OTRA_ESTACION"); !otra.isEmpty())
+        return OtraEstacion(otra);
+    tst_habla prueba;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&prueba, argc, argv);
+}
 #include "tst_habla.moc"

@@ -4,15 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTest>
 #include <memory>
 
 #include "BaseDatosPrueba.h"
 #include "ClientePrueba.h"
+#include "ConsolaProceso.h"
 #include "ProcesoPrueba.h"
 #include "ProxyHub.h"
-#include "startup/AlmacenClaves.h"
 
 namespace {
 
@@ -21,12 +20,6 @@ const QString kConsola = QStringLiteral("CONTROL.Vastel");
 QString Leer(const QString& archivo) {
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void Escribir(const QString& archivo, const QByteArray& texto) {
-    QFile f(archivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto);
 }
 
 }  // namespace
@@ -88,9 +81,10 @@ void tst_consola::initTestCase() {
     QDir(dir_).removeRecursively();
     QVERIFY(QDir().mkpath(dir_ + QStringLiteral("/programa")) &&
             QDir().mkpath(dir_ + QStringLiteral("/logs")));
-    Escribir(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n");
-    Escribir(dir_ + QStringLiteral("/apagar.sh"),
-             QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1/apagado.txt'\n").arg(dir_).toUtf8());
+    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n"));
+    QVERIFY(
+        EscribirArchivo(dir_ + QStringLiteral("/apagar.sh"),
+                        QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1/apagado.txt'\n").arg(dir_).toUtf8()));
     QFile::setPermissions(dir_ + QStringLiteral("/apagar.sh"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -109,17 +103,7 @@ void tst_consola::initTestCase() {
     QVERIFY(bd_->ejecutar(QStringLiteral(
         "INSERT INTO valores_cajas (caja_id, campo, valor) VALUES (2, 'apagar_pc', 'APAGADO')")));
 
-    // The connection values as the session dialog saved them, password included.
-    const ServidorPrueba& s = bd_->servidor();
-    QSettings ajustes(QStringLiteral("Vastel"), QStringLiteral("Vastel"));
-    ajustes.beginGroup(QStringLiteral("Brenquil"));
-    ajustes.setValue(QStringLiteral("server"), s.servidor());
-    ajustes.setValue(QStringLiteral("user"), s.usuario);
-    ajustes.setValue(QStringLiteral("database"), bd_->nombre());
-    ajustes.setValue(QStringLiteral("password"), ClaveCifrada(s.clave));
-    ajustes.endGroup();
-    ajustes.sync();
-    QCOMPARE(ajustes.status(), QSettings::NoError);
+    QVERIFY(GuardarConexion(*bd_));
 
     QVERIFY(IniciarPeer(pantalla_, QStringLiteral("screen"), QStringLiteral("CONTROL")));
 }
@@ -168,6 +152,11 @@ void tst_consola::arrancaYEncuentraAlProgramaDeTiempos() {
                  .isEmpty());
     QVERIFY(Hay(proxy_->AConsola(), QStringLiteral("ConectarPalvor"), kConsola, CMD_PRESENCIA,
                 QStringLiteral("1")));
+    // The race mode picked at start-up, read again now that the timing program is there.
+    QVERIFY(!pantalla_
+                 .EsperarLinea(
+                     QStringLiteral("got SETMODOCARRERA from CONTROL.Vastel to * cmd 10 data \"1\""), 4000)
+                 .isEmpty());
     // The answer to ESTADO: the session state is learnt.
     QTRY_VERIFY(Hay(proxy_->AConsola(), QStringLiteral("PARADO"), kConsola, CMD_MENSAJE, QString()));
     const auto linkado = proxy_->DeConsola(QStringLiteral("ConectarPalvor")).size();

@@ -347,8 +347,8 @@ private Q_SLOTS:
         QCOMPARE(LeerClaveGuardada(kSeccion), marcada ? Servidor().clave : u"guardada-antes"_qs);
     }
 
-    // The statement runner and the locks survive the server killing the session's connection: they
-    // open the session again and run once more.
+    // The statement runner and the locks survive the server killing the session's connection: the
+    // connection finds the loss before sending and reopens itself, so the session goes on as it was.
     void ejecutorSobreviveKill() {
         GuardarBuenos(Servidor().clave);
         frmLogin f;
@@ -364,8 +364,8 @@ private Q_SLOTS:
         QSignalSpy conectado(&f, &frmLogin::Conectado);
         const QString segunda = idConexion();
         QVERIFY(!segunda.isEmpty() && segunda != primera);
-        QCOMPARE(desconectado.count(), 1);
-        QCOMPARE(conectado.count(), 1);
+        QCOMPARE(desconectado.count(), 0);
+        QCOMPARE(conectado.count(), 0);
         QCOMPARE(BaseDe(*f.ConexionSesion()), bd_->nombre());
 
         QVERIFY(bd_->ejecutar(u"KILL "_qs + segunda));

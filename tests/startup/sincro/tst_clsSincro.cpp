@@ -79,6 +79,14 @@ class tst_clsSincro : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(master_->valor(u"SELECT NOW()"_qs) > marca, 3000);
     }
 
+    // Restores the copy account however the test ends.
+    struct CuentaRestaurada {
+        BaseDatosPrueba& master;
+        ~CuentaRestaurada() {
+            master.ejecutar(u"ALTER USER 'copia'@'127.0.0.1' ACCOUNT UNLOCK WITH MAX_USER_CONNECTIONS 0"_qs);
+        }
+    };
+
 private Q_SLOTS:
     void init() {
         maestro_ = LeerMaestro();
@@ -200,6 +208,60 @@ private Q_SLOTS:
         QCOMPARE(local_->valor(u"SELECT COLUMN_NAME FROM information_schema.columns WHERE table_schema='%1' "
                                "AND table_name='karts' AND ordinal_position=3"_qs.arg(local_->nombre())),
                  u"casco"_qs);
+    }
+
+    // The master link breaks (and stays broken) while one table's columns are read: that table
+    // keeps its old mark and the module mark is not stored, so the next start brings the column.
+    void enlaceRotoEnUnaTabla() {
+        QVERIFY(local_->cargar(u"data/track.sql"_qs));
+        Sincronizar();
+        const QString marcaKarts = Marca(u"ultima_sincro_tabla_karts"_qs);
+        QVERIFY(!marcaKarts.isEmpty());
+        EsperarOtroSegundo();
+        QVERIFY(master_->ejecutar(
+            u"ALTER TABLE brenquil.karts ADD `casco` VARCHAR(20) NULL AFTER `numero`; "
+            "ALTER TABLE brenquil.averias ADD `coste` INT NULL; "
+            "CHECK TABLE brenquil.karts, brenquil.averias"_qs));
+        const QString ultimo = master_->valor(
+            u"SELECT MAX(check_time) FROM information_schema.tables WHERE table_schema='brenquil'"_qs);
+
+        const CuentaRestaurada restaurar{*master_};
+        // Right before the table's columns are asked for: the account is shut out and its link cut.
+        objDB_->TiempoSQL = [this](const QString&, qint32, qint32, const QString& sql, const QString&) {
+            if (!sql.startsWith(u"ALTER TABLE `karts` CONVERT"_qs)) return;
+            master_->ejecutar(u"ALTER USER 'copia'@'127.0.0.1' ACCOUNT LOCK"_qs);
+            for (const QString& id :
+                 master_->consultar(u"SELECT id FROM information_schema.processlist WHERE user='copia'"_qs))
+                master_->ejecutar(u"KILL "_qs + id);
+        };
+        Sincronizar();
+        objDB_->TiempoSQL = nullptr;
+        QCOMPARE(EventosDe(u"tabla "_qs), (QStringList{u"averias"_qs, u"karts"_qs}));
+        QVERIFY(Marca(u"ultima_sincro_tabla_averias"_qs) > marcaKarts);  // finished before the break
+        QCOMPARE(Marca(u"ultima_sincro_tabla_karts"_qs), marcaKarts);
+        QVERIFY(Marca(u"ultima_sincro_modulo_vastel"_qs) != ultimo);
+
+        QVERIFY(master_->ejecutar(u"ALTER USER 'copia'@'127.0.0.1' ACCOUNT UNLOCK"_qs));
+        Sincronizar();
+        QCOMPARE(EventosDe(u"tabla "_qs), QStringList{u"karts"_qs});
+        QCOMPARE(Columnas(*local_, local_->nombre(), u"karts"_qs), Columnas(*master_, u"brenquil"_qs, u"karts"_qs));
+        QCOMPARE(Marca(u"ultima_sincro_modulo_vastel"_qs), ultimo);
+    }
+
+    // The master cannot say which tables are the program's (its program tests fail): nothing is
+    // marked done, and the next start copies every table.
+    void pruebaDeProgramaFallida() {
+        const CuentaRestaurada restaurar{*master_};
+        // The run's own link is the one connection the account may hold: every program test is refused.
+        QVERIFY(master_->ejecutar(u"ALTER USER 'copia'@'127.0.0.1' WITH MAX_USER_CONNECTIONS 1"_qs));
+        Sincronizar();
+        QCOMPARE(EventosDe(u"tabla "_qs), QStringList());
+        QCOMPARE(Marca(u"ultima_sincro_modulo_vastel"_qs), QString());
+
+        QVERIFY(master_->ejecutar(u"ALTER USER 'copia'@'127.0.0.1' WITH MAX_USER_CONNECTIONS 0"_qs));
+        Sincronizar();
+        QVERIFY(TablasBase(*local_, local_->nombre()).size() > 30);
+        QVERIFY(!Marca(u"ultima_sincro_modulo_vastel"_qs).isEmpty());
     }
 
     // The master's own copy (identity "brenquil main") is never touched.

@@ -1,0 +1,98 @@
+// Race modes: the mode offered for the next session (by time or by laps, with its name and colour),
+// told to everybody, and the session row's name and mode while a session runs.
+#include "common/db/ResultadoMySQL.h"
+#include "common/db/clsDB.h"
+#include "common/hub/modWinSock.h"
+#include "common/util/Colores.h"
+#include "console/principal/DatosPrestados.h"
+#include "console/principal/frmPrincipal.h"
+
+namespace {
+constexpr std::uint32_t kNegro = 0x000000;
+constexpr std::uint32_t kBlanco = 0xFFFFFF;
+}  // namespace
+
+// The active mode with the smallest id above the given one (the first for -1); -1 for none.
+qint32 frmPrincipal::SiguienteModoCarrera(qint32 id) {
+    if (!objDB) return -1;
+    QString sql = QStringLiteral("SELECT * FROM modos_carrera WHERE activo=1");
+    if (id != -1) sql += QStringLiteral(" AND id>") + QString::number(id);
+    sql += QStringLiteral(" ORDER BY id LIMIT 1");
+    return Entero(objDB->GetCampoDB(QStringLiteral("id"), sql, 0, nullptr, QString()).toString())
+        .value_or(-1);
+}
+
+void frmPrincipal::PonModoCarreraActivo(bool blnSiguiente) {
+    if (!objDB) return;
+    const qint32 anterior = lngIdModoCarrera;
+    if (blnSiguiente) {
+        lngIdModoCarrera = SiguienteModoCarrera(lngIdModoCarrera);
+        if (lngIdModoCarrera == -1) lngIdModoCarrera = SiguienteModoCarrera(-1);
+        // A single active mode: nothing changes.
+        if (lngIdModoCarrera == anterior) return;
+    }
+    if (lngIdModoCarrera == -1) {
+        // No active mode at all: the label, the id and the mode text stay together as they were, so
+        // a session is not recorded without the mode it runs in.
+        lngIdModoCarrera = anterior;
+        return;
+    }
+    objDB->SearchDB_SQL(
+        QStringLiteral("SELECT * FROM modos_carrera WHERE id=") + QString::number(lngIdModoCarrera),
+        QStringLiteral("modos_carrera"), QStringLiteral("PonModoCarreraActivo"), clsDB::kBuscar);
+    SetModoCarrera();
+}
+
+void frmPrincipal::FilaPonModoCarreraActivo(ResultadoMySQL& rst) {
+    const std::uint32_t fondo = ColorPorNombre(rst.Campo(QStringLiteral("color")).toString());
+    PonCaptionCabe(lblModoCarrera, rst.Campo(QStringLiteral("nombre")).toString());
+    lblModoCarrera->SetBackColor(fondo);
+    lblModoCarrera->SetForeColor(ColorContraste(fondo));
+    lngIdModoCarrera = rst.Campo(QStringLiteral("id")).toInt();
+    strModo = rst.Campo(QStringLiteral("modo")).toString();
+    lblModoCarrera->show();
+}
+
+void frmPrincipal::lblModoCarrera_Click() {
+    PonModoCarreraActivo(true);
+}
+
+// The caption, the id and the mode text stay: only the look and the clicks go.
+void frmPrincipal::ApagaModoCarrera() {
+    lblModoCarrera->SetBackColor(kNegro);
+    lblModoCarrera->SetForeColor(kBlanco);
+    lblModoCarrera->setEnabled(false);
+}
+
+// The session follows the active page: page 2 is the qualifying, page 3 the race.
+void frmPrincipal::SetNombreTanda() {
+    QString nombre;
+    if (lblPantalla->Tag == u"2")
+        nombre = QStringLiteral("CLASIFICACION");
+    else if (lblPantalla->Tag == u"3")
+        nombre = QStringLiteral("CARRERA");
+    EditaTanda(QStringLiteral("SetNombreTanda"), nombre.isEmpty() ? QVariant() : QVariant(nombre));
+}
+
+void frmPrincipal::SetModoCarrera() {
+    EditaTanda(QStringLiteral("SetModoCarrera"),
+               lngIdModoCarrera == -1 ? QVariant() : QVariant(lngIdModoCarrera));
+    Envia(QStringLiteral("SETMODOCARRERA"), QStringLiteral("*"), CMD_MENSAJE,
+          QString::number(lngIdModoCarrera));
+}
+
+// The session row is the latest one, which the timing program made; without one there is nothing to
+// change.
+void frmPrincipal::EditaTanda(const QString& strName, const QVariant& valor) {
+    if (!objDB || cmdInicioParo->Tag != u"1") return;
+    const std::optional<qint32> id =
+        Entero(objDB
+                   ->GetCampoDB(QStringLiteral("id"), QStringLiteral("SELECT MAX(id) AS id FROM tandas"), 0,
+                                nullptr, QString())
+                   .toString());
+    if (!id) return;
+    DatosPrestados datos(*this, 1);
+    vntDatos[1] = valor;
+    objDB->EditDB(QStringLiteral("*"), QStringLiteral("tandas"), QStringLiteral("id=") + QString::number(*id),
+                  strName);
+}

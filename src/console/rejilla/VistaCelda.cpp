@@ -1,0 +1,140 @@
+#include "console/rejilla/VistaCelda.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <utility>
+
+#include "console/rejilla/RejillaKarts.h"
+
+namespace {
+
+constexpr ColorBGR kColorBorde = 0x000000;
+
+QRect Pixeles(const QRectF& r) {
+    const int x = static_cast<int>(std::floor(r.left()));
+    const int y = static_cast<int>(std::floor(r.top()));
+    return QRect(x, y, static_cast<int>(std::floor(r.right())) - x,
+                 static_cast<int>(std::floor(r.bottom())) - y);
+}
+
+void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
+    if (!c.Visible) return;
+    p.save();
+    p.setClipRect(c.Rect);
+    if (c.Opaco) p.fillRect(c.Rect, QColorDe(c.BackColor));
+    if (c.BorderStyle) {
+        p.setPen(QPen(QColorDe(kColorBorde), 1));
+        p.drawRect(c.Rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    QFont f = base;
+    f.setPointSizeF(c.FontSize);
+    f.setBold(c.FontBold);
+    p.setFont(f);
+    p.setPen(QColorDe(c.ForeColor));
+    if (c.UnaLinea) {
+        const QString corto =
+            p.fontMetrics().elidedText(c.Caption, Qt::ElideRight, static_cast<int>(c.Rect.width()));
+        p.drawText(c.Rect, static_cast<int>(c.Alineacion), corto);
+    } else {
+        p.drawText(c.Rect, static_cast<int>(c.Alineacion) | Qt::TextWordWrap, c.Caption);
+    }
+    p.restore();
+}
+
+void PintaImagen(QPainter& p, const CapaImagen& c) {
+    if (c.Visible && !c.Picture.isNull()) p.drawPixmap(c.Rect, c.Picture, c.Picture.rect());
+}
+
+void PintaBarra(QPainter& p, const CapaBarra& c) {
+    if (!c.Visible) return;
+    p.fillRect(c.Rect, QColorDe(c.BackColor));
+    const double rango = c.Max - c.Min;
+    const double parte = rango > 0 ? std::clamp((c.Value - c.Min) / rango, 0.0, 1.0) : 0.0;
+    const double alto = c.Rect.height() * parte;
+    p.fillRect(QRectF(c.Rect.left(), c.Rect.bottom() - alto, c.Rect.width(), alto), QColorDe(c.BarColor));
+}
+
+// A shape no taller (or wider) than its border is a line of the border's width.
+void PintaForma(QPainter& p, const CapaForma& c) {
+    if (!c.Visible) return;
+    const double b = c.BorderWidth;
+    QRectF r = c.Rect;
+    if (r.height() < b) r = QRectF(r.left(), r.center().y() - b / 2, r.width(), b);
+    if (r.width() < b) r = QRectF(r.center().x() - b / 2, r.top(), b, r.height());
+    const QRectF dentro = r.adjusted(b, b, -b, -b);
+    if (c.Relleno && dentro.isValid()) p.fillRect(dentro, QColorDe(c.BackColor));
+    if (b <= 0) return;
+    const QColor borde = QColorDe(c.BorderColor);
+    p.fillRect(QRectF(r.left(), r.top(), r.width(), std::min(b, r.height())), borde);
+    p.fillRect(QRectF(r.left(), r.bottom() - b, r.width(), b), borde);
+    p.fillRect(QRectF(r.left(), r.top(), std::min(b, r.width()), r.height()), borde);
+    p.fillRect(QRectF(r.right() - b, r.top(), b, r.height()), borde);
+}
+
+// Bottom to top; the wear diagram is not in the list since clicks go through it.
+std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 6> TextosBajoImagen() {
+    return {{{CapaCelda::lblKart, &CeldaRejilla::lblKart},
+             {CapaCelda::lblEnPista, &CeldaRejilla::lblEnPista},
+             {CapaCelda::lblPiloto, &CeldaRejilla::lblPiloto},
+             {CapaCelda::lblSensorPitLine, &CeldaRejilla::lblSensorPitLine},
+             {CapaCelda::lblSensorVastel, &CeldaRejilla::lblSensorVastel},
+             {CapaCelda::lblSensorPalvor, &CeldaRejilla::lblSensorPalvor}}};
+}
+
+}  // namespace
+
+VistaCelda::VistaCelda(const RejillaKarts& rejilla, QWidget* parent) : QWidget(parent), rejilla_(rejilla) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void VistaCelda::Asigna(int i) {
+    indice_ = i;
+    setGeometry(Pixeles(rejilla_.Celda(i).lblKart.Rect));
+    show();
+    update();
+}
+
+void VistaCelda::paintEvent(QPaintEvent*) {
+    if (!RejillaKarts::Valida(indice_)) return;
+    const CeldaRejilla& c = rejilla_.Celda(indice_);
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.translate(-pos());
+    const QFont base = font();
+    for (const auto& capa : TextosBajoImagen()) PintaTexto(p, c.*capa.second, base);
+    PintaImagen(p, c.imgKart);
+    PintaImagen(p, c.imgNota);
+    PintaBarra(p, c.pbGasolina);
+    for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
+    PintaTexto(p, c.lblCrono, base);
+}
+
+CapaCelda VistaCelda::CapaEn(const QPointF& punto) const {
+    if (!RejillaKarts::Valida(indice_)) return CapaCelda::Ninguna;
+    const CeldaRejilla& c = rejilla_.Celda(indice_);
+    const QPointF en = punto + pos();
+    if (c.lblCrono.Visible && c.lblCrono.Rect.contains(en)) return CapaCelda::lblCrono;
+    if (c.pbGasolina.Visible && c.pbGasolina.Rect.contains(en)) return CapaCelda::pbGasolina;
+    if (c.imgNota.Visible && c.imgNota.Rect.contains(en)) return CapaCelda::imgNota;
+    if (c.imgKart.Visible && c.imgKart.Rect.contains(en)) return CapaCelda::imgKart;
+    const auto textos = TextosBajoImagen();
+    for (auto it = textos.rbegin(); it != textos.rend(); ++it) {
+        const CapaTexto& t = c.*(it->second);
+        if (t.Visible && t.Rect.contains(en)) return it->first;
+    }
+    return CapaCelda::Ninguna;
+}
+
+// A press and a release on the same layer, with the left button, make a click on it.
+void VistaCelda::mousePressEvent(QMouseEvent* e) {
+    pulsada_ = e->button() == Qt::LeftButton ? CapaEn(e->position()) : CapaCelda::Ninguna;
+    e->accept();
+}
+
+void VistaCelda::mouseReleaseEvent(QMouseEvent* e) {
+    const CapaCelda pulsada = std::exchange(pulsada_, CapaCelda::Ninguna);
+    e->accept();
+    if (e->button() != Qt::LeftButton || pulsada == CapaCelda::Ninguna) return;
+    if (CapaEn(e->position()) == pulsada) Q_EMIT Click(indice_, pulsada);
+}
