@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "../common/db/ConexionPrueba.h"
 #include "ApoyoTaller.h"
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
@@ -548,13 +549,13 @@ void tst_frmVehiculoTaller::escrituraRechazada() {
             w.objDB->TiempoSQL = [&](const QString& nombre, qint32, qint32, const QString&, const QString&) {
                 if (nombre != u"Reparacion" || cortada) return;
                 cortada = true;
-                const QString id =
-                    w.objDB->GetCampoDB(u"id"_qs, u"SELECT CONNECTION_ID() AS id"_qs).toString();
-                QVERIFY(bd_->ejecutar(u"KILL "_qs + id));
+                const QString fallo = MatarSesion(*bd_, *w.objDB->Conexion());
+                QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
             };
         }
         Teclea(w, u"4821"_qs);
         if (!suelta.isEmpty()) QVERIFY(bd_->ejecutar(suelta));
+        if (!w.isVisible()) QFAIL("the confirmation went through");
         w.objDB->TiempoSQL = nullptr;
         const auto propia = cnPrincipal->Ejecutar(QStringLiteral("SELECT @@in_transaction AS abierta"));
         intacto =
