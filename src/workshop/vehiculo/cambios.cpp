@@ -60,14 +60,19 @@ void frmVehiculo::EnlazaCambios() {
                                      rst.Campo(QStringLiteral("decoder")).toString() + u')',
                                  rst.Campo(QStringLiteral("id")).toInt());
     });
-    AgregaRamaCancelable(QStringLiteral("ModificarMotor"),
-                         [this](ResultadoMySQL& rst, bool& blnCancel) { ModificarMotor(rst, blnCancel); });
+    AgregaRamaCancelable(QStringLiteral("ModificarMotor"), [this](ResultadoMySQL& rst, bool& blnCancel) {
+        ModificarPieza(rst, blnCancel, QStringLiteral("motor_id"), IdMotor, imgSinMotor->isHidden(),
+                       QStringLiteral("motores_cambios"), QStringLiteral("CambioMotor"));
+    });
     AgregaRamaCancelable(QStringLiteral("CambioMotor"), [this](ResultadoMySQL& rst, bool& blnCancel) {
         Cambio(rst, blnCancel, QStringLiteral("motor_id"), IdMotor, imgSinMotor->isHidden());
     });
     AgregaRamaCancelable(
-        QStringLiteral("ModificarTransponder"),
-        [this](ResultadoMySQL& rst, bool& blnCancel) { ModificarTransponder(rst, blnCancel); });
+        QStringLiteral("ModificarTransponder"), [this](ResultadoMySQL& rst, bool& blnCancel) {
+            ModificarPieza(rst, blnCancel, QStringLiteral("transponder_id"), IdTransponder,
+                           imgSinTransponder->isHidden(), QStringLiteral("transponders_cambios"),
+                           QStringLiteral("CambioTransponder"));
+        });
     AgregaRamaCancelable(QStringLiteral("CambioTransponder"), [this](ResultadoMySQL& rst, bool& blnCancel) {
         Cambio(rst, blnCancel, QStringLiteral("transponder_id"), IdTransponder,
                imgSinTransponder->isHidden());
@@ -117,40 +122,17 @@ void frmVehiculo::imgSinMotor_Click() {
     CompruebaCambios(true);
 }
 
-// The engine picked, if it is still free: its id, found by its reference. A mounting with nothing
-// picked stores nothing.
+// The engine picked, found by its reference among the free ones.
 void frmVehiculo::GuardaMotor() {
-    if (imgSinMotor->isHidden()) {
-        if (cmbMotores->currentIndex() < 0) return;
-        qint32 id = -1;
-        if (!transaccion_->Lee([&] {
-                id = objDB
-                         ->GetCampoDB(
-                             QStringLiteral("id"),
-                             u"SELECT motores.id FROM motores LEFT JOIN karts ON motores.id=karts.motor_id"
-                             u" WHERE karts.id IS NULL AND motores.referencia="_qs +
-                                 TextoSQL(cmbMotores->currentText()),
-                             0, nullptr, -1, -1)
-                         .toInt();
-            }))
-            return;
-        if (id == -1) {
-            transaccion_->Rechazar(u"El motor "_qs + cmbMotores->currentText() + u" ya no está libre"_qs);
-            return;
-        }
-        IdMotor = id;
-    }
-    transaccion_->Comprobar(objDB->EditDB(QStringLiteral("*"), QStringLiteral("karts"),
-                                          u"id="_qs + QString::number(IdKart),
-                                          QStringLiteral("ModificarMotor")));
-}
-
-// The log row first; the kart's row is written only when the log row was.
-void frmVehiculo::ModificarMotor(ResultadoMySQL& rst, bool& blnCancel) {
-    const bool montar = imgSinMotor->isHidden();
-    rst.FijarCampo(QStringLiteral("motor_id"), montar ? IdDB(IdMotor) : QVariant());
-    blnCancel = !transaccion_->Comprobar(
-        objDB->AddNewDB(QStringLiteral("motores_cambios"), QStringLiteral("CambioMotor")));
+    GuardaPieza(cmbMotores, imgSinMotor->isHidden(), IdMotor, u"El motor"_qs, u"ModificarMotor"_qs, [this] {
+        return objDB
+            ->GetCampoDB(QStringLiteral("id"),
+                         u"SELECT motores.id FROM motores LEFT JOIN karts ON motores.id=karts.motor_id"
+                         u" WHERE karts.id IS NULL AND motores.referencia="_qs +
+                             TextoSQL(cmbMotores->currentText()),
+                         0, nullptr, -1, -1)
+            .toInt();
+    });
 }
 
 // ---- the transponder ----
@@ -184,33 +166,41 @@ void frmVehiculo::imgSinTransponder_Click() {
 
 // The transponder picked, by the id its item keeps, if it is still among the free ones.
 void frmVehiculo::GuardaTransponder() {
-    if (imgSinTransponder->isHidden()) {
-        if (cmbTransponders->currentIndex() < 0) return;
-        const qint32 id = cmbTransponders->currentData().toInt();
-        qint32 posicion = -1;
-        if (!transaccion_->Lee(
-                [&] { posicion = objDB->GetPosCampo(SQLTranspondersLibres(), QStringLiteral("id"), id); }))
-            return;
-        if (posicion < 0) {
-            transaccion_->Rechazar(u"El transponder "_qs + cmbTransponders->currentText() +
-                                   u" ya no está libre"_qs);
-            return;
-        }
-        IdTransponder = id;
-    }
-    transaccion_->Comprobar(objDB->EditDB(QStringLiteral("*"), QStringLiteral("karts"),
-                                          u"id="_qs + QString::number(IdKart),
-                                          QStringLiteral("ModificarTransponder")));
-}
-
-void frmVehiculo::ModificarTransponder(ResultadoMySQL& rst, bool& blnCancel) {
-    const bool montar = imgSinTransponder->isHidden();
-    rst.FijarCampo(QStringLiteral("transponder_id"), montar ? IdDB(IdTransponder) : QVariant());
-    blnCancel = !transaccion_->Comprobar(
-        objDB->AddNewDB(QStringLiteral("transponders_cambios"), QStringLiteral("CambioTransponder")));
+    GuardaPieza(cmbTransponders, imgSinTransponder->isHidden(), IdTransponder, u"El transponder"_qs,
+                u"ModificarTransponder"_qs, [this] {
+                    const qint32 id = cmbTransponders->currentData().toInt();
+                    return objDB->GetPosCampo(SQLTranspondersLibres(), QStringLiteral("id"), id) < 0 ? -1
+                                                                                                     : id;
+                });
 }
 
 // ---- both ----
+
+// A mounting takes the part picked while it is still free (`libre` gives its id, -1 once it is
+// not); with nothing picked it stores nothing. Then the kart's row, through its branch.
+void frmVehiculo::GuardaPieza(QComboBox* selector, bool montar, qint32& id, const QString& pieza,
+                              const QString& accion, const std::function<qint32()>& libre) {
+    if (montar) {
+        if (selector->currentIndex() < 0) return;
+        qint32 elegido = -1;
+        if (!transaccion_->Lee([&] { elegido = libre(); })) return;
+        if (elegido == -1) {
+            transaccion_->Rechazar(pieza + u' ' + selector->currentText() + u" ya no está libre"_qs);
+            return;
+        }
+        id = elegido;
+    }
+    transaccion_->Comprobar(objDB->EditDB(QStringLiteral("*"), QStringLiteral("karts"),
+                                          u"id="_qs + QString::number(IdKart), accion));
+}
+
+// The kart's row: the part mounted, or none. Its log row goes first, and the kart's row is written
+// only when the log row was.
+void frmVehiculo::ModificarPieza(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id,
+                                 bool montar, const QString& log, const QString& accionLog) {
+    rst.FijarCampo(columna, montar ? IdDB(id) : QVariant());
+    blnCancel = !transaccion_->Comprobar(objDB->AddNewDB(log, accionLog));
+}
 
 void frmVehiculo::AlternaVerde(KMarco* marco) {
     marco->SetBackColor(marco->BackColor() == kNegro ? kVerde : kNegro);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/ui/Controles.h"
+#include "common/util/Colores.h"
 #include "workshop/ComunTaller.h"
 
 class clsDB;
@@ -37,12 +38,12 @@ public:
     static constexpr int kAnchoDiseno = 800;
     static constexpr int kAltoDiseno = 600;
     // The window's colours, 0xBBGGRR; a mark is black until it is marked.
-    static constexpr std::uint32_t kNegro = 0x000000;
-    static constexpr std::uint32_t kBlanco = 0xFFFFFF;
-    static constexpr std::uint32_t kRojo = 0x0000FF;
-    static constexpr std::uint32_t kVerde = 0x00FF00;
-    static constexpr std::uint32_t kAmarillo = 0x00FFFF;
-    static constexpr std::uint32_t kGrisOscuro = 0x404040;
+    static constexpr std::uint32_t kNegro = kColorNegro;
+    static constexpr std::uint32_t kBlanco = kColorBlanco;
+    static constexpr std::uint32_t kRojo = kColorRojo;
+    static constexpr std::uint32_t kVerde = kColorVerde;
+    static constexpr std::uint32_t kAmarillo = kColorAmarillo;
+    static constexpr std::uint32_t kGrisOscuro = kColorGrisOscuro;
 
     explicit frmVehiculo(QWidget* parent = nullptr);
     ~frmVehiculo() override;
@@ -267,8 +268,10 @@ private:
     void AlternaVerde(KMarco* marco);
     void GuardaMotor();
     void GuardaTransponder();
-    void ModificarMotor(ResultadoMySQL& rst, bool& blnCancel);
-    void ModificarTransponder(ResultadoMySQL& rst, bool& blnCancel);
+    void GuardaPieza(QComboBox* selector, bool montar, qint32& id, const QString& pieza,
+                     const QString& accion, const std::function<qint32()>& libre);
+    void ModificarPieza(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id, bool montar,
+                        const QString& log, const QString& accionLog);
     void Cambio(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id, bool montar);
     // Sensor flags.
     KLabel* EtiquetaSensor(const QString& letra) const;
