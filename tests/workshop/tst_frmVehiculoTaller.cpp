@@ -15,6 +15,8 @@
 #include "common/log/clsArchivo.h"
 #include "common/ui/TecladoCodigo.h"
 #include "common/util/Colores.h"
+#include "console/principal/frmPrincipal.h"
+#include "console/rejilla/RejillaKarts.h"
 #include "workshop/vehiculo/frmVehiculo.h"
 
 namespace {
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void escrituraRechazada_data();
     void escrituraRechazada();
     void codigoFueraDelRegistro();
+    void celdaRepintada();
 
 private:
     void Abre(frmVehiculo& v, qint32 idKart, std::function<void(frmVehiculo&)> durante);
@@ -612,6 +615,28 @@ void tst_frmVehiculoTaller::codigoFueraDelRegistro() {
     QVERIFY(!registro.contains(u"4821"_qs));
     QVERIFY(!registro.contains(u"4822"_qs));
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM karts_averias"_qs), u"2"_qs);
+}
+
+// Through the main window's handler of SetEstado, a confirmed change repaints that kart's cell.
+void tst_frmVehiculoTaller::celdaRepintada() {
+    frmPrincipal principal;
+    principal.CreaObjetos();
+    principal.objDB->SetCon(cnPrincipal, QString());
+    principal.CreaBotones();
+    principal.ColoreaTransponders(1);
+    const CeldaRejilla& celda = principal.Rejilla().Celda(6);  // kart 1 has the number 7
+    const std::uint32_t antes = celda.lblSensorVastel.BackColor;
+    frmVehiculo v;
+    v.SetEstado = [&principal](qint32& k, qint32& e, QString& n, qint32& a) {
+        principal.objVehiculo_SetEstado(k, e, n, a);
+    };
+    frmVehiculo::ProximaRespuesta = [](frmVehiculo& w) {
+        Toca(w.lblVastel);
+        Teclea(w, u"4821"_qs);
+    };
+    v.Ejecutar(1);
+    QCOMPARE(antes, kColorTextoGris);
+    QCOMPARE(celda.lblSensorVastel.BackColor, *ColorPaleta(14));
 }
 
 QTEST_MAIN(tst_frmVehiculoTaller)
