@@ -3,12 +3,11 @@
 #include <qt6keychain/keychain.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 
+#include "common/util/EsperaEventos.h"
 #include "common/util/modEncriptar.h"
 
 namespace {
@@ -28,9 +27,10 @@ QString Entrada(const QString& seccion) {
 Respuesta Esperar(QKeychain::Job* job, QString* texto = nullptr) {
     Respuesta respuesta = Respuesta::SinAlmacen;
     bool terminado = false;
-    QEventLoop espera;
-    // The job deletes itself when it ends, even after the wait gave up on it.
-    QObject::connect(job, &QKeychain::Job::finished, &espera, [&](QKeychain::Job* hecho) {
+    // The job deletes itself when it ends, even after the wait gave up on it; the answer then goes
+    // nowhere, since the context ends with this call.
+    QObject contexto;
+    QObject::connect(job, &QKeychain::Job::finished, &contexto, [&respuesta, &terminado, texto](QKeychain::Job* hecho) {
         terminado = true;
         if (hecho->error() == QKeychain::NoError) {
             respuesta = Respuesta::Hecho;
@@ -38,12 +38,10 @@ Respuesta Esperar(QKeychain::Job* job, QString* texto = nullptr) {
         } else if (hecho->error() == QKeychain::EntryNotFound) {
             respuesta = Respuesta::NoEncontrado;
         }
-        espera.quit();
     });
-    QTimer::singleShot(kEsperaAlmacenMs, &espera, &QEventLoop::quit);
     job->setAutoDelete(true);
     job->start();
-    if (!terminado) espera.exec(QEventLoop::ExcludeUserInputEvents);
+    EsperarSirviendoEventos([&terminado] { return terminado; }, kEsperaAlmacenMs, false);
     return respuesta;
 }
 

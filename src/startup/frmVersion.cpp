@@ -8,6 +8,7 @@
 #include "common/db/ConexionMySQL.h"
 #include "common/db/LeerValorDB.h"
 #include "common/ui/modVentana.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 #include "startup/FinProcesos.h"
 
@@ -116,6 +117,8 @@ void frmVersion::Ejecutar(const std::shared_ptr<ConexionMySQL>& cnSQL, const QSt
     objVersionWeb->Abrir(InetVersion);
 
     if (!objVersionWeb->strURLInit.isEmpty()) objVersionWeb->GetVersionWeb(Modulo);
+    // The query serves the event queue: the program may have ended inside it.
+    if (!ProgramaEnMarcha()) return Cerrar();
     // Shown once the answer's handler is over, so no transfer is in the middle of its own report
     // while the window runs.
     if (mostrar_ && !cerrado_) exec();
@@ -134,6 +137,7 @@ void frmVersion::objVersionWeb_VersionWeb(QString& strVersion) {
         lblVersionNueva->setText(u"Nueva versión:\n"_qs + strVersionWeb_);
         // This first answer starts nothing: no download is wanted yet.
         objVersionWeb->GetEnlace(strModulo_);
+        if (!ProgramaEnMarcha()) return Cerrar();
     } else {
         lblVersionNueva->setText(u"Tienes la última versión"_qs);
     }

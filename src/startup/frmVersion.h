@@ -106,6 +106,8 @@ private:
     void Instalar(const QString& destino);
     bool DigestoCorrecto(const QString& archivo);
     void ArchivoDanado();
+    // Nothing more of the install: cancelled, closed, or the program has ended.
+    bool Detenida() const;
     void Cerrar();
     void Liberar();
     void Mensaje(const QString& texto);

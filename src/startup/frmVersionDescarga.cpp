@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/util/DireccionWeb.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 #include "startup/FinProcesos.h"
 #include "startup/frmVersion.h"
@@ -91,7 +92,7 @@ void frmVersion::ProgramarTrozo() {
 void frmVersion::CopiarTrozo() {
     trozoPendiente_ = false;
     if (cerrado_ || !temporal_) return;
-    if (!cmdIniciar->Tag.isEmpty()) return DescargaCancelada();
+    if (Detenida()) return DescargaCancelada();
     const QByteArray trozo = InetDescarga->GetChunk(kTrozo);
     if (trozo.isEmpty()) {
         if (completa_) Descargado();
@@ -116,12 +117,12 @@ void frmVersion::Descargado() {
     if (!QFile::rename(temporal, destino_)) return ArchivoDanado();
     ProgressBar1->hide();
     lblEstado->setText(u"Actualizando..."_qs);
-    if (!DigestoCorrecto(destino_)) {
-        QFile::remove(destino_);
-        return ArchivoDanado();
-    }
-    // The digest's query serves the event queue: a "Cancelar" meanwhile still means no install.
-    if (!cmdIniciar->Tag.isEmpty() || cerrado_) return Cerrar();
+    const bool correcto = DigestoCorrecto(destino_);
+    if (!correcto) QFile::remove(destino_);
+    // The digest's query serves the event queue: a "Cancelar", or the program's end, meanwhile
+    // still means no install.
+    if (Detenida()) return Cerrar();
+    if (!correcto) return ArchivoDanado();
     Instalar(destino_);
 }
 
@@ -160,7 +161,8 @@ void frmVersion::Instalar(const QString& destino) {
     QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!QProcess::startDetached(destino, {u"/silent"_qs})) return ArchivoDanado();
     lblEstado->setText(u"Ejecutando..."_qs);
-    QCoreApplication::processEvents();
+    // The installer runs already: the program goes, whether or not it ended meanwhile.
+    ServirEventos();
     FinProcesosActual().TerminarPrograma();
     // Reached only when nothing was ended.
     Cerrar();
@@ -169,4 +171,8 @@ void frmVersion::Instalar(const QString& destino) {
 void frmVersion::ArchivoDanado() {
     Mensaje(kArchivoDanado);
     Cerrar();
+}
+
+bool frmVersion::Detenida() const {
+    return !cmdIniciar->Tag.isEmpty() || cerrado_ || !ProgramaEnMarcha();
 }

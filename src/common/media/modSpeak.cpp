@@ -66,7 +66,8 @@ bool Descargar(const QUrl& url, QFile& archivo, bool ceder) {
         }
     });
     const QNetworkReply* r = respuesta.get();
-    if (!EsperarSirviendoEventos([r] { return r->isFinished(); }, kLimiteDescargaMs, ceder)) {
+    if (!EsperarSirviendoEventos([r] { return r->isFinished(); }, kLimiteDescargaMs, ceder) ||
+        !r->isFinished()) {
         respuesta->abort();
         return false;
     }
@@ -112,9 +113,9 @@ bool Reproducir(const QString& ruta, bool ceder) {
         return alFinal || jugador.error() != QMediaPlayer::NoError ||
                (sonando && jugador.playbackState() != QMediaPlayer::PlayingState);
     };
-    EsperarSirviendoEventos(terminado, static_cast<int>(largo) + kMargenReproduccionMs, ceder);
+    const bool sigue = EsperarSirviendoEventos(terminado, static_cast<int>(largo) + kMargenReproduccionMs, ceder);
     jugador.stop();
-    return alFinal;
+    return sigue && alFinal;
 }
 
 }  // namespace

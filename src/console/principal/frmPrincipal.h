@@ -53,10 +53,10 @@ public:
     // The window's objects (hub client, session dialog, database object) with their events bound:
     // the second step of Form_Load.
     void CreaObjetos();
-    // Never comes back into the run: releases everything and ends the event loop; whatever called
-    // it must return at once (Terminado() is true from then on).
+    // Never comes back into the run: releases everything and ends the program (ProgramaEnMarcha()
+    // is false from then on); whatever called it, and every wait it ran inside, must return at once.
     void Terminar(bool blnApagarPC);
-    bool Terminado() const { return blnTerminado_; }
+    bool Terminado() const;
     // Exit code for main: 0 after an orderly exit, 1 when the start-up was refused.
     int CodigoSalida() const { return codigoSalida_; }
     void Form_KeyDown(int KeyCode, int Shift);
@@ -157,12 +157,17 @@ public:
 private:
     // Whether the passes on the track are used up at this stop (worked out before anything changes).
     bool PasesGastados();
+    qint64 VueltasQuedan();
     void MuevePasesEnPista(bool gastados);
     void PasesBoxesAPista();
     void PaseUnKart(qint64 n);
     void PonLuz(const QString& tag, const QString& ajuste, const QString& palabra);
     void FinFaseSemaforo();
     bool FaseAutomatica() const;
+    // The session's length, nothing when it is not on record.
+    std::optional<qint32> DuracionRegistrada();
+    // The current phase's length was not on record (a missing or non-numeric setting).
+    bool faseSinDuracion_ = false;
     CeldasKart* celdasKart_ = nullptr;
     QPointer<QNetworkReply> peticionSemaforo_;
 
@@ -274,8 +279,6 @@ private:
     void ReseteaCelda(int i);
     void PonLeyenda(int n);
     void EnlazaCeldas();
-    // The program may have ended inside the wait just served: the caller must stop.
-    bool Cede();
     RejillaKarts* rejillaKarts_ = nullptr;
 
 public:
@@ -363,7 +366,6 @@ private:
     void EnlazaObjetos();
     bool OtraCopiaEnMarcha();
     void ConfirmaEstacion();
-    bool EsperaHasta(const bool& condicion, int maxMs);
 
     // Dispatcher steps (mensajes.cpp).
     void PreComprobaciones(const tMensaje& m);
@@ -386,7 +388,6 @@ private:
     void PalvorDesconectado();
 
     std::unique_ptr<QLockFile> bloqueoCopia_;
-    bool blnTerminado_ = false;
     bool blnTerminando_ = false;
     int codigoSalida_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "common/media/modPrincipal.h"
 #include "common/util/Colores.h"
 #include "console/CeldaTabla.h"
+#include "common/util/EsperaEventos.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -59,6 +60,7 @@ void frmPrincipal::ActualizaPases(bool blnNuevos) {
     RellenaListaPases();
     if (blnNuevos && HayTicketsNuevos()) {
         Habla(QStringLiteral("nuevos_clientes"));
+        if (!ProgramaEnMarcha()) return;
         lngUltimoTicket = UltimoTicket();
     }
     Envia(QStringLiteral("TICKET_BOXES"), QStringLiteral("*"), CMD_MENSAJE);

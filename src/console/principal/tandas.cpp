@@ -8,6 +8,7 @@
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
 #include "common/ui/frmPreguntar.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
 #include "common/util/modTiempo.h"
 #include "console/principal/celdas_estado.h"
@@ -66,12 +67,14 @@ void frmPrincipal::cmdInicioParo_Click() {
 
 void frmPrincipal::PideInicioParo(bool bEfecto, bool bPreguntar) {
     if (cmdInicioParo->Tag == QLatin1String("1") && bPreguntar) {
-        if (!frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"))) return;
+        // The question is modal: the event queue goes on while it waits for an answer.
+        const bool parar = frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"));
+        if (!ProgramaEnMarcha() || !parar) return;
         FocoCodBarras();
     }
     blnPedidoAqui = true;
     SonidoClick();
-    QCoreApplication::processEvents();
+    if (!ServirEventos()) return;
     if (cmdInicioParo->Tag == QLatin1String("0") && bEfecto)
         Envia(QStringLiteral("EFECTO_SEMAFORO"), kLustrel, CMD_MENSAJE);
     // The timing program decides; the state changes only with its INICIADO or PARADO.
@@ -93,7 +96,9 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
     // 0 means no session.
     if (lngInicioTanda == 0) lngInicioTanda = 1;
     tmrCrono->SetEnabled(true);
-    if (!SemaforoVerde()) {
+    const bool hayTiempo = SemaforoVerde();
+    if (!ProgramaEnMarcha()) return;
+    if (!hayTiempo) {
         // The session's time is already over: shown as stopped, nothing is sent.
         TandaParada();
         return;
@@ -105,7 +110,6 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
 
 // Every pass waiting in the pit goes on the track.
 void frmPrincipal::PasesBoxesAPista() {
-    if (!objDB) return;
     const QString enBoxes = QStringLiteral("estado=1 AND usado=0");
     if (Contar(*objDB, enBoxes) > 0)
         objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=2 WHERE ") + enBoxes);
@@ -114,7 +118,10 @@ void frmPrincipal::PasesBoxesAPista() {
 void frmPrincipal::TandaParada() {
     const bool gastados = PasesGastados();
     NuevaTandaSinPalvor();
-    if (cmdInicioParo->BackColor() == kRojo && cmdVerde->Tag != QLatin1String("0")) SemaforoRojo();
+    if (cmdInicioParo->BackColor() == kRojo && cmdVerde->Tag != QLatin1String("0")) {
+        SemaforoRojo();
+        if (!ProgramaEnMarcha()) return;
+    }
     cmdInicioParo->SetBackColor(kVerde);
     cmdInicioParo->setText(QStringLiteral("INICIAR"));
     cmdInicioParo->Tag = QStringLiteral("0");
@@ -134,15 +141,16 @@ void frmPrincipal::TandaParada() {
     Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString());
 }
 
-// Used up when no more than half of the session is left: laps left for a session by laps (a caption
-// that is no number counts as none left), otherwise the seconds left of the light phase.
+// Used up when no more than half of the session is left: laps left for a session by laps,
+// otherwise the seconds left of the light phase. The laps are read off the light button, which
+// shows them; while it shows a light ("Verde", "Rojo") or nothing, they are worked out from the
+// session's results, as the button's count is.
 bool frmPrincipal::PasesGastados() {
     if (strModo.size() <= 1) return false;
     const qint32 mitad = RedondeoPar(static_cast<double>(NumeroDelante(strModo.mid(1))) / 2.0);
     if (LetraModo(strModo) == u'V') {
-        bool ok = false;
-        const qint32 vueltas = cmdVerde->text().trimmed().toInt(&ok);
-        return (ok ? vueltas : 0) <= mitad;
+        const std::optional<qint32> mostradas = Entero(cmdVerde->text());
+        return (mostradas ? *mostradas : VueltasQuedan()) <= mitad;
     }
     const std::uint32_t desde = TickDe(tmrSemaforo->Tag);
     const double quedan =
@@ -152,7 +160,6 @@ bool frmPrincipal::PasesGastados() {
 }
 
 void frmPrincipal::MuevePasesEnPista(bool gastados) {
-    if (!objDB) return;
     const QString enPista = QStringLiteral("estado=2 AND usado=0");
     if (Contar(*objDB, enPista) == 0) return;
     objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET ") +
@@ -250,7 +257,14 @@ void frmPrincipal::tmrKart_Timer(int Index) {
 }
 
 void frmPrincipal::PonCuentaVueltas() {
-    if (LetraModo(strModo) != u'V' || !objDB) return;
+    if (LetraModo(strModo) != u'V') return;
+    const QString quedan = QString::number(VueltasQuedan());
+    cmdVerde->setText(quedan);
+    Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, quedan);
+}
+
+// The laps left of a session by laps, from the leader's laps in the session's results.
+qint64 frmPrincipal::VueltasQuedan() {
     const qint64 total = NumeroDelante(strModo.mid(1));
     qint64 v = objDB
                    ->GetCampoDBErr(QStringLiteral("vueltas"),
@@ -259,9 +273,7 @@ void frmPrincipal::PonCuentaVueltas() {
                                    0, nullptr, -1)
                    .toLongLong();
     if (v == -1) v = 0;
-    const QString quedan = QString::number(v < total ? total - v - 1 : 0);
-    cmdVerde->setText(quedan);
-    Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, quedan);
+    return v < total ? total - v - 1 : 0;
 }
 
 // Every cell, not only the grid's shown ones, so no kart keeps a clock into the next session.
