@@ -30,7 +30,9 @@ printf '#!/bin/sh\necho "installer run with: $*" >> "%s/instalador.log"\n' "$LOG
 http_peer actualizar update ACTUALIZAR_PORT --version 1.0.0 --installer "$RUN/instalador.sh"
 printf '#!/bin/sh\necho "$*" >> "%s/apagado.log"\n' "$LOGS" > "$RUN/apagar.sh"; chmod +x "$RUN/apagar.sh"
 mkdir -p "$RUN/consola-logs"
+"$ROOT/scripts/imagenes-estados" "$RUN/estados" >>"$LOGS/dbserver.log" 2>&1
 sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
+     UPDATE valores SET valor='$RUN/estados' WHERE campo='estados';
      UPDATE valores SET valor=REPLACE(valor, ':18080/', ':$LUCES_PORT/') WHERE campo LIKE 'semaforo\\_%';
      DELETE FROM valores WHERE campo IN ('speak_url', 'actualizar_url');
      INSERT INTO valores (campo, valor, caja) VALUES
@@ -244,6 +246,51 @@ compara_sql "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FRO
 [ "$(cuenta_log cronometraje "started")" -eq 1 ] || falla "the end of the session started another one"
 ok "one session was run"
 captura CONTROL fin-sesion
+
+# The kart window of a kart, for its mechanic.
+abre_kart() {  # station kart
+  en_estacion "$1" "kart-$2" --kart "$2"
+  espera 20 "kart $2's window shows" hay_ventana_de "$1" "$KART"
+}
+# The keypad shows while a change waits for its code; the window closes once the code is taken.
+confirma_kart() {  # station code
+  espera 10 "the keypad asks for the code" tono_kart_no_es "$1" 683 436 negro
+  codigo_kart "$1" "$2"
+  espera 10 "the window closes with the change saved" no_hay_ventana_de "$1" "$KART"
+}
+
+paso "a tyre change is confirmed with an employee code"
+REPARACIONES=$(sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=2")
+abre_kart CONTROL 2
+clic_kart CONTROL 250 53
+espera 10 "the new front left tyre is marked" tono_kart_es CONTROL 250 45 verde
+captura CONTROL kart-marca
+confirma_kart CONTROL 1357
+compara_sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=2" $((REPARACIONES + 1)) "one repair is written"
+compara_sql "SELECT CONCAT(averia_id, ' ', empleado_id, ' ', TIMESTAMPDIFF(SECOND, fechahora, NOW()) < 60)
+             FROM karts_averias WHERE kart_id=2 ORDER BY id DESC LIMIT 1" "5 2 1" \
+  "a new front left tyre, now, by Lucía (code 1357)"
+
+paso "an administrator swaps a transponder"
+ANTERIOR=$(sql "SELECT transponder_id FROM karts WHERE id=3")
+ULTIMO_CAMBIO=$(sql "SELECT IFNULL(MAX(id), 0) FROM transponders_cambios")
+abre_kart CONTROL 3
+clic_kart CONTROL 338 64
+confirma_kart CONTROL 4821
+compara_sql "SELECT IFNULL(transponder_id, 'NULL') FROM karts WHERE id=3" NULL "kart 3's transponder is taken out"
+abre_kart CONTROL 3
+clic_kart CONTROL 338 64
+# The picker of free transponders lists the one just taken out first: the next one is mounted.
+espera 10 "the picker of free transponders shows" tono_kart_es CONTROL 385 109 blanco
+clic_kart CONTROL 385 109
+DISPLAY=$X_CONTROL xdotool key Down Return
+captura CONTROL kart-transponder
+confirma_kart CONTROL 4821
+NUEVO=$(sql "SELECT IFNULL(transponder_id, 'NULL') FROM karts WHERE id=3")
+[ "$NUEVO" != NULL ] && [ "$NUEVO" != "$ANTERIOR" ] || falla "kart 3 has transponder $NUEVO (it had $ANTERIOR)"
+ok "kart 3 has transponder $NUEVO in place of $ANTERIOR"
+compara_sql "SELECT GROUP_CONCAT(CONCAT(transponder_id, ':', IFNULL(kart_id, 'fuera')) ORDER BY id)
+             FROM transponders_cambios WHERE id > $ULTIMO_CAMBIO" "$ANTERIOR:fuera,$NUEVO:3" "both mountings are logged"
 
 paso "the control station closes and the second station runs the track"
 tecla CONTROL Escape

@@ -181,31 +181,52 @@ pantalla_x() {  # name variable
 declare -A DISPLAY_DE  # station -> its X display
 # Starts the console of a station (computer name) on its own X server.
 estacion_iniciar() {  # name display
-  local nombre=$1 prog=$RUN/estacion/$1
+  local prog=$RUN/estacion/$1
   DISPLAY_DE[$1]=$2
   "$ROOT/scripts/track" station "$prog" "$DB_PORT" "$DB"
   mkdir -p "$prog/xdg"; chmod 700 "$prog/xdg"
-  DISPLAY=$2 QT_QPA_PLATFORM=xcb VASTEL_ORDENADOR=$nombre VASTEL_CARPETA=$prog \
+  en_estacion "$1" "consola-$1"
+}
+# Starts the console program with the environment of a station, on its X server.
+en_estacion() {  # station log-name arguments...
+  local nombre=$1 prog=$RUN/estacion/$1 log=$2; shift 2
+  DISPLAY=${DISPLAY_DE[$nombre]} QT_QPA_PLATFORM=xcb VASTEL_ORDENADOR=$nombre VASTEL_CARPETA=$prog \
     XDG_CONFIG_HOME=$prog/config XDG_RUNTIME_DIR=$prog/xdg XDG_CACHE_HOME=$prog/cache \
     VASTEL_APAGAR_CMD=$RUN/apagar.sh VASTEL_AVISOS_ARCHIVO=$LOGS/avisos-$nombre.txt \
-    DBUS_SESSION_BUS_ADDRESS= inicia "consola-$nombre" "$BIN/Vastel"
+    DBUS_SESSION_BUS_ADDRESS= inicia "$log" "$BIN/Vastel" "$@"
 }
 
-# The main window of a station, once it shows.
-ventana() {  # station
-  DISPLAY=${DISPLAY_DE[$1]} xdotool search --onlyvisible --name '^Centro de Control$' 2>/dev/null | head -1
+# A shown window of a station by its title (a pattern).
+ventana_de() {  # station title
+  DISPLAY=${DISPLAY_DE[$1]} xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1
 }
-
+PRINCIPAL='^Centro de Control$' KART='^Kart$'
+ventana() { ventana_de "$1" "$PRINCIPAL"; }
 hay_ventana() { [ -n "$(ventana "$1")" ]; }
+hay_ventana_de() { [ -n "$(ventana_de "$1" "$2")" ]; }
 
-# Clicks a point of the main window given in its 640 x 480 design coordinates.
-clic() {  # station x y
+# Clicks a point of a window given in the coordinates of its design size.
+clic_en() {  # station title design-width design-height x y
   local w X Y WIDTH HEIGHT
-  w=$(ventana "$1")
-  [ -n "$w" ] || falla "no main window on station $1"
+  w=$(ventana_de "$1" "$2")
+  [ -n "$w" ] || falla "no window \"$2\" on station $1"
   eval "$(DISPLAY=${DISPLAY_DE[$1]} xdotool getwindowgeometry --shell "$w")"
-  DISPLAY=${DISPLAY_DE[$1]} xdotool mousemove $((X + $2 * WIDTH / 640)) $((Y + $3 * HEIGHT / 480)) click 1
+  DISPLAY=${DISPLAY_DE[$1]} xdotool mousemove $((X + $5 * WIDTH / $3)) $((Y + $6 * HEIGHT / $4)) click 1
 }
+# A point of the main window (design 640 x 480).
+clic() { clic_en "$1" "$PRINCIPAL" 640 480 "$2" "$3"; }
+# A point of the kart window (design 800 x 600).
+clic_kart() { clic_en "$1" "$KART" 800 600 "$2" "$3"; }
+# An employee code typed on the kart window's keypad (1 2 3 / 4 5 6 / 7 8 9 / 0).
+codigo_kart() {  # station digits
+  local d i
+  for ((i = 0; i < ${#2}; i++)); do
+    d=${2:i:1}
+    if [ "$d" = 0 ]; then clic_kart "$1" 614 512
+    else clic_kart "$1" $((614 + (d - 1) % 3 * 69)) $((398 + (d - 1) / 3 * 38)); fi
+  done
+}
+
 # Keys as a keyboard-wedge barcode reader sends them, to whatever has the focus.
 teclea() {  # station text
   DISPLAY=${DISPLAY_DE[$1]} xdotool type --delay 20 "$2"
@@ -231,13 +252,13 @@ captura() {  # station name
 }
 # The hue of one design point of the main window: rojo, verde, azul, amarillo, blanco, negro or gris
 # (buttons are drawn with a gradient, so exact colours are not compared).
-tono_en() {  # station x y
+tono_en_ventana() {  # station title design-width design-height x y
   local w X Y WIDTH HEIGHT r g b
-  w=$(ventana "$1")
+  w=$(ventana_de "$1" "$2")
   [ -n "$w" ] || return 1
   eval "$(DISPLAY=${DISPLAY_DE[$1]} xdotool getwindowgeometry --shell "$w")"
   read -r r g b < <(DISPLAY=${DISPLAY_DE[$1]} xwd -root -silent |
-    /usr/bin/convert xwd:- -crop "1x1+$((X + $2 * WIDTH / 640))+$((Y + $3 * HEIGHT / 480))" -depth 8 txt:- |
+    /usr/bin/convert xwd:- -crop "1x1+$((X + $5 * WIDTH / $3))+$((Y + $6 * HEIGHT / $4))" -depth 8 txt:- |
     sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')
   local mayor=$(( r > g ? (r > b ? r : b) : (g > b ? g : b) ))
   local menor=$(( r < g ? (r < b ? r : b) : (g < b ? g : b) ))
@@ -250,4 +271,8 @@ tono_en() {  # station x y
   elif [ "$b" -eq "$mayor" ] && [ $((b - r)) -ge 60 ] && [ $((b - g)) -ge 60 ]; then echo azul
   else echo gris; fi
 }
+tono_en() { tono_en_ventana "$1" "$PRINCIPAL" 640 480 "$2" "$3"; }
 tono_es() { [ "$(tono_en "$1" "$2" "$3")" = "$4" ]; }
+tono_kart_es() { [ "$(tono_en_ventana "$1" "$KART" 800 600 "$2" "$3")" = "$4" ]; }
+tono_kart_no_es() { local t; t=$(tono_en_ventana "$1" "$KART" 800 600 "$2" "$3") && [ "$t" != "$4" ]; }
+no_hay_ventana_de() { ! hay_ventana_de "$1" "$2"; }
