@@ -331,9 +331,12 @@ void tst_vastelHub::escuchaDondeSeLeDice() {
     aqui.connectToHost("127.0.0.2", otra.Puerto());
     QVERIFY(aqui.waitForConnected(1000));
 
-    ProcesoPrueba mala;
-    QVERIFY(mala.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", "vastel-hub"), {"--port", "70000"}));
-    QCOMPARE(mala.Esperar(), 2);
+    for (const QStringList& malas : {QStringList{"--port", "70000"}, QStringList{"--allow", "192.168.1.0/33"},
+                                     QStringList{"--allow", "pista"}}) {
+        ProcesoPrueba mala;
+        QVERIFY(mala.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", "vastel-hub"), malas));
+        QCOMPARE(mala.Esperar(), 2);
+    }
 }
 
 void tst_vastelHub::aceptaSoloLasRedesDadas_data() {

@@ -1,5 +1,6 @@
 #include "Central.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -44,6 +45,10 @@ Central::Central(Limites limites, RedesPermitidas permitidas, QObject* parent)
     escucha_.Nueva = [this](int fd, const QHostAddress& direccion, quint16 puerto) {
         Nuevo(fd, direccion, puerto);
     };
+    // The allocator keeps freed memory for reuse; once leaves have settled, it goes back.
+    devolver_.setSingleShot(true);
+    devolver_.setInterval(1000);
+    connect(&devolver_, &QTimer::timeout, this, [] { ::malloc_trim(0); });
     escucha_.Agotado = [](bool agotado, const QString& error) {
         Anotar(agotado ? QStringLiteral("no file descriptor left (%1): new connections wait").arg(error)
                        : QStringLiteral("accepting connections again"));
@@ -203,6 +208,7 @@ void Central::Baja(Cliente* cliente) {
     escucha_.DescriptorLibre();
     // Callers up the stack may still hold the pointer: it goes when control is back in the loop.
     cliente->deleteLater();
+    devolver_.start();
     if (cliente->nombre.isEmpty()) {
         SinNombre(-1);
         return;

@@ -4,6 +4,7 @@
 // others when a client leaves.
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -52,5 +53,6 @@ private:
     std::vector<Cliente*> clientes_;   // in order of arrival; each one owned by this object
     std::vector<Cliente*> porEnviar_;  // clients with queued bytes, flushed once per batch
     int sinNombre_ = 0;
+    QTimer devolver_;                       // after clients left, gives their memory back to the system
     std::array<char, 64 * 1024> bloque_{};  // one read
 };
