@@ -183,6 +183,7 @@ struct Resultado {
     qint64 entregados = 0;
     double segundos = 0;  // from the first send to the last delivery
     double medianaUs = 0, p99Us = 0, maximoUs = 0;
+    double robo = 0;  // share of the machine's processor time the host took meanwhile, in %
     double PorSegundo() const { return segundos > 0 ? entregados / segundos : 0; }
     bool Completo() const { return entregados == esperados; }
 };
@@ -285,6 +286,20 @@ void Saludar(Protocolo& protocolo, const Prueba& prueba, Receptores& receptores,
     while (!todosListos() && espera.elapsed() < 10000) receptores.Leer(0, total, sondeo, nada, 10);
 }
 
+// The machine's processor ticks: all of them and those the host took (steal), from /proc/stat.
+std::pair<long long, long long> Ticks() {
+    FILE* stat = std::fopen("/proc/stat", "r");
+    if (!stat) return {0, 0};
+    long long v[8] = {};
+    const int leidos = std::fscanf(stat, "cpu %lld %lld %lld %lld %lld %lld %lld %lld", &v[0], &v[1], &v[2],
+                                   &v[3], &v[4], &v[5], &v[6], &v[7]);
+    std::fclose(stat);
+    if (leidos != 8) return {0, 0};
+    long long total = 0;
+    for (long long x : v) total += x;
+    return {total, v[7]};
+}
+
 Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
     const int total = prueba.clientes + 1;
     std::vector<int> fds;
@@ -307,6 +322,7 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
                 receptores.Leer(desde, hasta, sondeo, latencias[h], 5);
         });
     }
+    const auto ticks = Ticks();
     const auto inicio = Reloj::now();
     const qint64 inicioNs = AhoraNs();
     const auto fin = inicio + std::chrono::nanoseconds(static_cast<qint64>(prueba.segundos * 1e9));
@@ -340,6 +356,9 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
     r.esperados = esperados;
     r.entregados = static_cast<qint64>(todas.size());
     r.segundos = (receptores.UltimaNs() - inicioNs) / 1e9;
+    const auto ticksFin = Ticks();
+    if (ticksFin.first > ticks.first)
+        r.robo = 100.0 * double(ticksFin.second - ticks.second) / double(ticksFin.first - ticks.first);
     if (!todas.empty()) {
         std::sort(todas.begin(), todas.end());
         r.medianaUs = todas[todas.size() / 2] / 1000.0;
@@ -358,9 +377,9 @@ void Informar(const char* quien, const Prueba& p, const Resultado& r) {
     const QByteArray ritmo = p.ritmo ? QByteArray::number(p.ritmo) + " msg/s" : QByteArray("unpaced");
     std::printf(
         "%-11s %3d clients %13s %2.0f s %3d B: delivered %lld/%lld, %8.0f deliveries/s, latency median %.0f "
-        "us, p99 %.0f us, max %.0f us\n",
+        "us, p99 %.0f us, max %.0f us, steal %.0f%%\n",
         quien, p.clientes, ritmo.constData(), p.segundos, p.carga, static_cast<long long>(r.entregados),
-        static_cast<long long>(r.esperados), r.PorSegundo(), r.medianaUs, r.p99Us, r.maximoUs);
+        static_cast<long long>(r.esperados), r.PorSegundo(), r.medianaUs, r.p99Us, r.maximoUs, r.robo);
     std::fflush(stdout);
 }
 
