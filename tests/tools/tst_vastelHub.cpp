@@ -435,6 +435,13 @@ void tst_vastelHub::cierraLasConexionesSinNombre() {
 }
 
 void tst_vastelHub::esperaSinDescriptores() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The sanitizers' own checks open descriptors (the type check a pipe), and in this build a check
+    // that cannot run is fatal: a sanitized hub cannot be run out of descriptors.
+    QSKIP("needs a hub built without the sanitizers");
+#endif
+#endif
     CentralPrueba limitada;
     QVERIFY(limitada.Iniciar({}, 32));
     // More clients than descriptors: the first ones fill the hub, the others wait.
