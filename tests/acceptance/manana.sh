@@ -14,9 +14,11 @@ source "$(dirname "$0")/pista.sh"
 trap 'pista_parar' EXIT
 trap 'exit 1' INT TERM
 
-# Mode 1 of the demo is a timed session; the morning runs it short. Today's turn 01, the one being
-# called, is a race: its screen page is the race page (3). The track starts selling the 200 cc karts,
-# a model with no passes yet.
+# Mode 1 of the demo is a timed session; the morning runs it short. Today's turns 01 (the one being
+# called) and 02 are races: their screen page is the race page (3). (While a session starts, the
+# other console may already have moved turn 01 on the track, so that turn 02 is called and its page
+# is sent before the session's name is written.) The track starts selling the 200 cc karts, a model
+# with no passes yet.
 SEGUNDOS=40
 HOY=$(date +%Y%m%d)
 
@@ -39,7 +41,7 @@ sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
        ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0),
        ('actualizar_url', 'http://127.0.0.1:$ACTUALIZAR_PORT/actualizar', 0);
      UPDATE modos_carrera SET modo='T$SEGUNDOS' WHERE id=1;
-     UPDATE pases_turnos SET pantalla_id=3 WHERE turno='${HOY}01';
+     UPDATE pases_turnos SET pantalla_id=3 WHERE turno IN ('${HOY}01', '${HOY}02');
      INSERT INTO elementos (vehiculo_id) VALUES (6)"
 peer cronometraje timing --name CRONO --karts 1,2,3,4,5,6 --pace-ms 700 \
   --db "127.0.0.1:$DB_PORT,vastel,pista" --db-password-file "$DB/password"
@@ -232,13 +234,15 @@ paso "the session ends by the end wait"
 espera $((SEGUNDOS + 20)) "the lights go red at the end of the green phase" en_log semaforo "GET /rojo"
 espera 10 "everybody hears the lights are red" en_log observador "$(trama SEMAFORO_ROJO CONTROL.Vastel '*' '' 11)"
 espera 20 "the end wait asks for the stop" en_log cronometraje "got INICIOPARO from CONTROL.Vastel to *.Palvor" 2
+PAGINAS=$(cuenta_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 3)")
 espera 10 "the timing program stops the session" en_log observador "$(trama PARADO CRONO.Palvor '*.Vastel')"
 espera 10 "the start button is green again" tono_es CONTROL 232 36 verde
 espera 30 "after the red phase the lights go off" en_log semaforo "GET /apagado" 3
 espera 10 "the passes on the track are used up" \
   sql_es "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases WHERE id IN ($EN_PISTA)" "$(lista_en_pista 21)"
+# The hub's restart had put the main screen back on its first page.
 espera 10 "the next turn's page goes to the main screen" \
-  en_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 4)"
+  en_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 3)" $((PAGINAS + 1))
 compara_sql "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases
              WHERE id IN (5036, 5037, 5038, 5039, 5040, 5042, $(numero "$B1"), $(numero "$B2"))" \
   "5036:00,5037:00,5038:00,5039:00,5040:00,5042:00,$(numero "$B1"):00,$(numero "$B2"):00" \

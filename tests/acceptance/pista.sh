@@ -111,12 +111,16 @@ puerto_de() {  # name
 
 # ---- the services ---------------------------------------------------------------------------------
 
-# The private server on a port found free; another process may take it first, so a few tries.
+# The private server on a port found free; another process may take it first, and a server being
+# set up at the same time by another test may spoil this one's set-up, so a few tries, each afresh.
 base_iniciar() {
   "$ROOT/scripts/track" password "$DB"
   for _ in 1 2 3; do
     DB_PORT=$((20000 + RANDOM % 20000))
-    "$ROOT/scripts/dbserver" start "$DB" "$DB_PORT" >>"$LOGS/dbserver.log" 2>&1 && return 0
+    "$ROOT/scripts/dbserver" start "$DB" "$DB_PORT" >>"$LOGS/dbserver.log" 2>&1 &&
+      mariadb --no-defaults --socket="$DB/s" --user=root -e "SELECT 1 FROM mysql.user LIMIT 1" >/dev/null 2>&1 && return 0
+    "$ROOT/scripts/dbserver" stop "$DB" >>"$LOGS/dbserver.log" 2>&1 || true
+    rm -rf "$DB/data"
   done
   falla "the database server did not start (see $LOGS/dbserver.log)"
 }
