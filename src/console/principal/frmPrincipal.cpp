@@ -197,6 +197,7 @@ void frmPrincipal::EnlazaObjetos() {
     connect(chkAutomatico, &KCheck::Click, this, &frmPrincipal::chkAutomatico_Click);
     EnlazaTandas();
     EnlazaPases();
+    EnlazaClics();
 }
 
 void frmPrincipal::RedimDatos(int n) {

@@ -86,6 +86,7 @@ void frmPrincipal::CreaBotones() {
         l->hide();
         lblLeyenda.push_back(l);
     }
+    EnlazaLeyenda();
     PonLeyenda(modelos);
 }
 
