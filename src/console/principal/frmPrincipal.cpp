@@ -91,9 +91,9 @@ void frmPrincipal::CreaCabecera() {
     Negrita(lblVastel, 14);
     lblBrenquil = Coloca(
         Etiqueta(this, QStringLiteral("Brenquil"), kRojo, kFondoVentana, Qt::AlignLeft | Qt::AlignVCenter),
-        78, 2, 80, 26);
+        78, 2, 104, 26);
     Negrita(lblBrenquil, 14);
-    lblReservado = Coloca(Etiqueta(this, QStringLiteral("®"), kRojo, kFondoVentana), 160, 2, 18, 26);
+    lblReservado = Coloca(Etiqueta(this, QStringLiteral("®"), kRojo, kFondoVentana), 184, 2, 18, 26);
     Negrita(lblReservado, 12);
     lblAlquiler = Coloca(Etiqueta(this, QStringLiteral("Alquiler"), kBlanco, kRojo), 270, 3, 110, 24);
     Negrita(lblAlquiler, 12);

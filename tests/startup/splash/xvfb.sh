@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a test on a private X server of its own, so windows get real masks and a real screen to grab.
+# Runs a test on a private X server of its own, so windows get real masks and a real screen to grab;
+# VASTEL_XVFB_PANTALLA gives another screen size (e.g. 640x480x24) for a look at the windows there.
 set -euo pipefail
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${VASTEL_XVFB_PANTALLA:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 for _ in $(seq 200); do
