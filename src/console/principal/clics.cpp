@@ -104,8 +104,7 @@ void frmPrincipal::CambiaDeposito(qint32 i, qint32 IdKart) {
     bool hecho = false;
     if (barra.Tag.isEmpty()) {
         const std::optional<QString> anterior = LlenadoDeposito(IdKart);
-        hecho = anterior &&
-                GuardaLlenado(IdKart, FechaSQL(QDateTime::currentDateTime(), true, false, true));
+        hecho = anterior && GuardaLlenado(IdKart, FechaSQL(QDateTime::currentDateTime(), true, false, true));
         if (hecho) {
             barra.Tag = QString::number(qRound(barra.Value)).rightJustified(kCifrasValor, u'0') + *anterior;
             barra.Value = kLleno;
@@ -113,9 +112,8 @@ void frmPrincipal::CambiaDeposito(qint32 i, qint32 IdKart) {
     } else {
         const QString anterior = barra.Tag.mid(kCifrasValor);
         const QString valor =
-            anterior.isEmpty()
-                ? QStringLiteral("NULL")
-                : FechaSQL(QDateTime::fromString(anterior, kFormatoFecha), true, false, true);
+            anterior.isEmpty() ? QStringLiteral("NULL")
+                               : FechaSQL(QDateTime::fromString(anterior, kFormatoFecha), true, false, true);
         hecho = GuardaLlenado(IdKart, valor);
         if (hecho) {
             barra.Value = barra.Tag.left(kCifrasValor).toInt();
@@ -170,7 +168,8 @@ void frmPrincipal::PonDepositosVisibles(bool b) {
 }
 
 void frmPrincipal::imgVerSensores_Click() {
-    imgVerSensores->Tag = imgVerSensores->Tag == QLatin1String("SI") ? QStringLiteral("NO") : QStringLiteral("SI");
+    imgVerSensores->Tag =
+        imgVerSensores->Tag == QLatin1String("SI") ? QStringLiteral("NO") : QStringLiteral("SI");
     ColoreaTransponders(-1);
     FocoCodBarras();
 }

@@ -64,6 +64,7 @@ void frmPrincipal::cmdInicioParo_Click() {
 
 void frmPrincipal::PideInicioParo(bool bEfecto, bool bPreguntar) {
     if (cmdInicioParo->Tag == QLatin1String("1") && bPreguntar) {
+        QuitaEncima();
         if (!frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"))) return;
         FocoCodBarras();
     }

@@ -69,8 +69,8 @@ bool ConsolaEnX::Iniciar(const QString& nombre) {
         error_ = bd_->error();
         return false;
     }
-    hecho = bd_->ejecutar(
-                QStringLiteral("UPDATE valores SET valor='%1' WHERE campo='puerto_winsock'").arg(hub_.Puerto())) &&
+    hecho = bd_->ejecutar(QStringLiteral("UPDATE valores SET valor='%1' WHERE campo='puerto_winsock'")
+                              .arg(hub_.Puerto())) &&
             bd_->ejecutar(QStringLiteral("UPDATE valores SET valor='%1/' WHERE campo='logs'").arg(dir_)) &&
             EscribirArchivo(dir_ + QStringLiteral("/clave"), bd_->servidor().clave.toUtf8() + "\n") &&
             GuardarConexion(*bd_);
@@ -81,8 +81,9 @@ bool ConsolaEnX::Iniciar(const QString& nombre) {
     hecho = Peer(pantalla_, {QStringLiteral("screen"), QStringLiteral("--hub"),
                              QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()), QStringLiteral("--name"),
                              QStringLiteral("CONTROL")}) &&
-            Peer(tiempos_, QStringList{QStringLiteral("timing"), QStringLiteral("--name"), QStringLiteral("CRONO")} +
-                               ArgumentosBase());
+            Peer(tiempos_,
+                 QStringList{QStringLiteral("timing"), QStringLiteral("--name"), QStringLiteral("CRONO")} +
+                     ArgumentosBase());
     if (!hecho) error_ = QStringLiteral("peers");
     return hecho;
 }
@@ -139,7 +140,10 @@ QString ConsolaEnX::BuscaVentana(const QString& titulo, int ms) {
 QRect ConsolaEnX::Geometria(const QString& ventana) {
     const QString g = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ventana});
     const auto valor = [&g](const char* clave) {
-        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(clave))).match(g).captured(1).toInt();
+        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(clave)))
+            .match(g)
+            .captured(1)
+            .toInt();
     };
     return QRect(valor("X"), valor("Y"), valor("WIDTH"), valor("HEIGHT"));
 }
@@ -157,7 +161,8 @@ QRect ConsolaEnX::EnPantalla(const QRect& diseno) const {
 }
 
 QImage ConsolaEnX::Pantalla(const QString& archivo) {
-    const QString ruta = dir_ + QStringLiteral("/") + (archivo.isEmpty() ? QStringLiteral("pantalla.png") : archivo);
+    const QString ruta =
+        dir_ + QStringLiteral("/") + (archivo.isEmpty() ? QStringLiteral("pantalla.png") : archivo);
     QFile::remove(ruta);
     Ejecutar(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), ruta});
     return QImage(ruta);

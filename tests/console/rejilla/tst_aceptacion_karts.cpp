@@ -54,9 +54,11 @@ void tst_aceptacion_karts::initTestCase() {
     const QString estados = x_.Carpeta() + QStringLiteral("/estados");
     QProcess dibujo;
     dibujo.setProcessChannelMode(QProcess::ForwardedChannels);
-    dibujo.start(qEnvironmentVariable("VASTEL_SOURCE_DIR") + QStringLiteral("/scripts/imagenes-estados"), {estados});
+    dibujo.start(qEnvironmentVariable("VASTEL_SOURCE_DIR") + QStringLiteral("/scripts/imagenes-estados"),
+                 {estados});
     QVERIFY(dibujo.waitForFinished(30000) && dibujo.exitCode() == 0);
-    QVERIFY(x_.Base().ejecutar(QStringLiteral("UPDATE valores SET valor='%1' WHERE campo='estados'").arg(estados)));
+    QVERIFY(x_.Base().ejecutar(
+        QStringLiteral("UPDATE valores SET valor='%1' WHERE campo='estados'").arg(estados)));
     QVERIFY2(x_.Arrancar(), qPrintable(x_.Error()));
     QTest::qWait(500);
     x_.Pantalla(QStringLiteral("inicio.png"));
@@ -88,7 +90,8 @@ void tst_aceptacion_karts::estadoElegidoEnLaVentanaDelKart() {
     QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
     QTest::qWait(500);
     const int rojoDespues = Cuenta(Celda(1, QStringLiteral("estado-en-la-celda.png")), qRgb(0xC0, 0, 0));
-    QVERIFY2(rojoDespues > rojoAntes + 50, qPrintable(QStringLiteral("%1 -> %2").arg(rojoAntes).arg(rojoDespues)));
+    QVERIFY2(rojoDespues > rojoAntes + 50,
+             qPrintable(QStringLiteral("%1 -> %2").arg(rojoAntes).arg(rojoDespues)));
     QVERIFY(x_.Corriendo());
 }
 

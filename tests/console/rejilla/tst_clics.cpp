@@ -49,7 +49,9 @@ private:
     std::unique_ptr<frmPrincipal> Ventana();
     bool Sql(const QString& sql) { return bd_->ejecutar(sql); }
     QString Valor(const QString& sql) { return bd_->valor(sql); }
-    qint32 IdKart(int numero) { return Valor(QStringLiteral("SELECT id FROM karts WHERE numero=%1").arg(numero)).toInt(); }
+    qint32 IdKart(int numero) {
+        return Valor(QStringLiteral("SELECT id FROM karts WHERE numero=%1").arg(numero)).toInt();
+    }
     // The kart's refill time: "NULL", "now" within a few seconds of the server's clock, or as held.
     QString Llenado(int numero);
     // A click on the kart number's part of the cell, as the operator makes it.
@@ -184,8 +186,7 @@ void tst_clics::llenadoRechazado() {
     w->lblModo_Click();
     w->Rejilla()[3].pbGasolina.Value = 50;
     const CapaBarra& barra = w->Rejilla().Celda(3).pbGasolina;
-    const QString bloqueo =
-        QStringLiteral("START TRANSACTION; UPDATE karts SET nota=nota WHERE numero=4");
+    const QString bloqueo = QStringLiteral("START TRANSACTION; UPDATE karts SET nota=nota WHERE numero=4");
 
     QVERIFY(Sql(bloqueo));
     ClicCelda(*w, 3);
@@ -313,7 +314,8 @@ void tst_clics::etiquetas() {
         QTest::mouseClick(p.etiqueta, Qt::LeftButton);
         QCOMPARE(w->lblAlquiler->text(), p.alquiler);
         QCOMPARE(w->lblAlquiler->BackColor(), p.fondo);
-        QCOMPARE(w->lblAlquiler->Tag, p.alquiler == QLatin1String("Pista") ? QStringLiteral("NO") : QString());
+        QCOMPARE(w->lblAlquiler->Tag,
+                 p.alquiler == QLatin1String("Pista") ? QStringLiteral("NO") : QString());
         QCOMPARE(w->imgVerSensores->Tag, p.sensores);
         const bool ver = p.sensores == QLatin1String("SI");
         QCOMPARE(c.lblSensorPitLine.Visible, ver);
