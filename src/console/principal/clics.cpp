@@ -22,7 +22,6 @@ namespace {
 using namespace celda;
 const QString kTaller = QStringLiteral("Taller");
 const QString kDepositos = QStringLiteral("Depósitos");
-constexpr double kReservaGasolina = 20;
 constexpr double kLleno = 100;
 // The undo record: the bar's value in three digits, then the refill time it replaced.
 constexpr qsizetype kCifrasValor = 3;
@@ -128,7 +127,7 @@ void frmPrincipal::CambiaDeposito(qint32 i, qint32 IdKart) {
                      QMessageBox::Warning, QCoreApplication::applicationName());
         return;
     }
-    barra.BarColor = barra.Value < kReservaGasolina ? kRojo : kVerde;
+    barra.BarColor = ColorGasolina(barra.Value);
     Rejilla()[i].pbGasolina = barra;
 }
 
