@@ -503,3 +503,11 @@ UPDATE `karts` SET `nota` = 'Dirección ajustada: vigilar la holgura' WHERE `id`
 INSERT INTO `avisos_vehiculos`
   (`kart_id`, `transponder_id`, `aviso_id`, `prioridad`, `empleado_id`, `fechahora`) VALUES
   (1, 1, 1, 4, NULL, GREATEST(NOW() - INTERVAL 30 MINUTE, CURDATE()));
+
+-- Workshop: spare engines and swaps -----------------------------------------------------------------
+
+-- A spare engine for every displacement of the models: the 200 cc karts had none, and the 390 cc
+-- spare served three models.
+INSERT INTO `motores` (`id`, `referencia`, `cilindrada`) VALUES
+  (35, 'GX200-035', 200),
+  (36, 'GX390-036', 390);

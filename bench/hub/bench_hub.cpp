@@ -1,8 +1,9 @@
 // Fan-out benchmark of the hub, side by side with an MQTT broker, and the cost of cutting a burst of
 // received bytes into frames.
-//   bench_hub --hub-port N [--mqtt-port M] [--clients 50] [--seconds 5] [--rate 1000] [--payload 64]
-// One client sends to everybody ("*" on the hub, one topic on the broker) at a fixed rate while the
-// others receive; each payload carries its send time, so every delivery gives one latency.
+//   bench_hub --hub-port N [--mqtt-port M] [--hub-pid P] [--clients N] [--payload 64]
+// One client sends to everybody ("*" on the hub, one topic on the broker) while the others receive:
+// unpaced, and on a ladder of fixed rates; each payload carries its send time, so every delivery
+// gives one latency. Runs of the two servers alternate; 50 and 200 receivers unless --clients.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -78,7 +79,8 @@ public:
 
 class ProtocoloHub : public Protocolo {
 public:
-    explicit ProtocoloHub(int conexiones) : cortadores_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
+    explicit ProtocoloHub(int conexiones)
+        : cortadores_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
     QByteArray Saludo(const QString& cliente, bool) override {
         // The keep-alive after the name frame tells when the hub has taken it.
         return ArmarTrama({QString(), QString(), QString(), CMD_NOMBRE, cliente}) +
@@ -111,7 +113,8 @@ private:
 // MQTT 3.1.1, the few packets a QoS 0 publisher and subscriber need.
 class ProtocoloMqtt : public Protocolo {
 public:
-    explicit ProtocoloMqtt(int conexiones) : buffers_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
+    explicit ProtocoloMqtt(int conexiones)
+        : buffers_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
     QByteArray Saludo(const QString& cliente, bool emisor) override {
         QByteArray conectar("\x00\x04MQTT\x04\x02\x00\x3c", 10);
         conectar += Cadena(cliente.toLatin1());
@@ -178,26 +181,40 @@ struct Resultado {
     qint64 enviados = 0;
     qint64 esperados = 0;
     qint64 entregados = 0;
+    double segundos = 0;  // from the first send to the last delivery
     double medianaUs = 0, p99Us = 0, maximoUs = 0;
+    double robo = 0;  // share of the machine's processor time the host took meanwhile, in %
+    double PorSegundo() const { return segundos > 0 ? entregados / segundos : 0; }
+    bool Completo() const { return entregados == esperados; }
 };
 
 struct Prueba {
     int puerto = 0;
     int clientes = 50;
-    int ritmo = 1000;
+    int ritmo = 1000;  // messages per second; 0: as fast as the receivers take them
     double segundos = 5;
     int carga = 64;
 };
+
+// Unpaced, the sender stays at most this many messages ahead of the slowest receiver: the servers'
+// queues stay small, so the rate is what they deliver, not what they can buffer.
+constexpr qint64 kVentana = 500;
 
 // The connections of the receivers, split over a few polling threads so that the measuring side
 // keeps up with the server; each thread keeps the latencies of its own connections.
 class Receptores {
 public:
-    Receptores(Protocolo& protocolo, const std::vector<int>& fds, int emisor)
-        : protocolo_(protocolo), fds_(fds), emisor_(emisor) {}
+    // `fds` is filled with `conexiones` descriptors before the first Leer.
+    Receptores(Protocolo& protocolo, const std::vector<int>& fds, int conexiones, int emisor)
+        : protocolo_(protocolo),
+          fds_(fds),
+          emisor_(emisor),
+          bloque_(static_cast<size_t>(conexiones)),
+          cuentas_(static_cast<size_t>(conexiones)) {}
 
     // Reads the connections [desde, hasta) once; the latencies of the payloads go to `latencias`.
-    void Leer(int desde, int hasta, std::vector<pollfd>& sondeo, std::vector<qint64>& latencias, int esperaMs) {
+    void Leer(int desde, int hasta, std::vector<pollfd>& sondeo, std::vector<qint64>& latencias,
+              int esperaMs) {
         if (::poll(sondeo.data(), sondeo.size(), esperaMs) <= 0) return;
         std::vector<QByteArray> cargas;
         for (int i = desde; i < hasta; ++i) {
@@ -206,13 +223,17 @@ public:
             const ssize_t n = ::recv(fds_[i], bloque_[i].data(), bloque_[i].size(), 0);
             if (n <= 0) {
                 p.fd = -1;  // dropped by the server: it counts as missed deliveries
+                cuentas_[i] = std::numeric_limits<qint64>::max();  // holds back no sender
                 continue;
             }
             protocolo_.Recibir(i, bloque_[i].data(), n, cargas);
             if (i == emisor_) cargas.clear();  // the publisher's own copies
             const qint64 ahora = AhoraNs();
-            for (const QByteArray& c : cargas) latencias.push_back(ahora - c.left(c.indexOf(' ')).toLongLong());
+            for (const QByteArray& c : cargas)
+                latencias.push_back(ahora - c.left(c.indexOf(' ')).toLongLong());
             entregados_ += static_cast<qint64>(cargas.size());
+            cuentas_[i] += static_cast<qint64>(cargas.size());
+            if (!cargas.empty()) ultimaNs_ = ahora;
             cargas.clear();
         }
     }
@@ -222,20 +243,30 @@ public:
         return sondeo;
     }
     qint64 Entregados() const { return entregados_; }
+    qint64 UltimaNs() const { return ultimaNs_; }
+    // Payloads received by the receiver that has received the fewest.
+    qint64 Minimo() const {
+        qint64 minimo = std::numeric_limits<qint64>::max();
+        for (size_t i = 0; i < cuentas_.size(); ++i)
+            if (static_cast<int>(i) != emisor_) minimo = std::min<qint64>(minimo, cuentas_[i]);
+        return minimo;
+    }
 
 private:
     Protocolo& protocolo_;
     const std::vector<int>& fds_;
     int emisor_;
-    std::vector<std::array<char, 1 << 16>> bloque_ = std::vector<std::array<char, 1 << 16>>(fds_.size());
+    std::vector<std::array<char, 1 << 16>> bloque_;
+    std::vector<std::atomic<qint64>> cuentas_;  // payloads per connection
     std::atomic<qint64> entregados_{0};
+    std::atomic<qint64> ultimaNs_{0};
 };
 
 constexpr int kHilos = 4;
 
-Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
+// Connects the receivers and the sender and waits until the server has taken every hello.
+void Saludar(Protocolo& protocolo, const Prueba& prueba, Receptores& receptores, std::vector<int>& fds) {
     const int total = prueba.clientes + 1;
-    std::vector<int> fds;
     for (int i = 0; i < total; ++i) {
         fds.push_back(Conectar(prueba.puerto));
         const bool emisor = i == prueba.clientes;
@@ -243,41 +274,76 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
                                                        : QStringLiteral("BENCH%1.Lustrel").arg(i),
                                                 emisor));
     }
-    Receptores receptores(protocolo, fds, prueba.clientes);
-    const qint64 mensajes = static_cast<qint64>(prueba.ritmo * prueba.segundos);
-    const qint64 esperados = mensajes * prueba.clientes;
-    {
-        std::vector<pollfd> sondeo = Receptores::Sondeo(fds, 0, total);
-        std::vector<qint64> nada;
-        auto todosListos = [&] {
-            for (int i = 0; i < total; ++i)
-                if (!protocolo.Listo(i)) return false;
-            return true;
-        };
-        QElapsedTimer espera;
-        espera.start();
-        while (!todosListos() && espera.elapsed() < 10000) receptores.Leer(0, total, sondeo, nada, 10);
-    }
+    std::vector<pollfd> sondeo = Receptores::Sondeo(fds, 0, total);
+    std::vector<qint64> nada;
+    auto todosListos = [&] {
+        for (int i = 0; i < total; ++i)
+            if (!protocolo.Listo(i)) return false;
+        return true;
+    };
+    QElapsedTimer espera;
+    espera.start();
+    while (!todosListos() && espera.elapsed() < 10000) receptores.Leer(0, total, sondeo, nada, 10);
+}
+
+// The machine's processor ticks: all of them and those the host took (steal), from /proc/stat.
+std::pair<long long, long long> Ticks() {
+    FILE* stat = std::fopen("/proc/stat", "r");
+    if (!stat) return {0, 0};
+    long long v[8] = {};
+    const int leidos = std::fscanf(stat, "cpu %lld %lld %lld %lld %lld %lld %lld %lld", &v[0], &v[1], &v[2],
+                                   &v[3], &v[4], &v[5], &v[6], &v[7]);
+    std::fclose(stat);
+    if (leidos != 8) return {0, 0};
+    long long total = 0;
+    for (long long x : v) total += x;
+    return {total, v[7]};
+}
+
+Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
+    const int total = prueba.clientes + 1;
+    std::vector<int> fds;
+    fds.reserve(static_cast<size_t>(total));
+    Receptores receptores(protocolo, fds, total, prueba.clientes);
+    Saludar(protocolo, prueba, receptores, fds);
 
     std::atomic<bool> terminado{false};
     std::atomic<qint64> finEnvioNs{0};
+    std::atomic<qint64> esperados{std::numeric_limits<qint64>::max()};
     std::vector<std::vector<qint64>> latencias(kHilos);
     std::vector<std::thread> hilos;
     for (int h = 0; h < kHilos; ++h) {
         hilos.emplace_back([&, h] {
             const int desde = total * h / kHilos, hasta = total * (h + 1) / kHilos;
             std::vector<pollfd> sondeo = Receptores::Sondeo(fds, desde, hasta);
-            latencias[h].reserve(static_cast<size_t>(esperados / kHilos + esperados / 10));
-            while (!terminado ||
-                   (receptores.Entregados() < esperados && AhoraNs() - finEnvioNs < 2'000'000'000LL))
+            // Late deliveries count as lost; unpaced, a server may still be emptying its queues.
+            const qint64 plazoNs = prueba.ritmo ? 2'000'000'000LL : 10'000'000'000LL;
+            while (!terminado || (receptores.Entregados() < esperados && AhoraNs() - finEnvioNs < plazoNs))
                 receptores.Leer(desde, hasta, sondeo, latencias[h], 5);
         });
     }
+    const auto ticks = Ticks();
     const auto inicio = Reloj::now();
-    for (qint64 k = 0; k < mensajes; ++k) {
-        std::this_thread::sleep_until(inicio + std::chrono::nanoseconds(k * 1'000'000'000LL / prueba.ritmo));
-        EnviarTodo(fds[prueba.clientes], protocolo.Publicar(Carga(AhoraNs(), prueba.carga)));
+    const qint64 inicioNs = AhoraNs();
+    const auto fin = inicio + std::chrono::nanoseconds(static_cast<qint64>(prueba.segundos * 1e9));
+    qint64 mensajes = 0;
+    if (prueba.ritmo > 0) {
+        const qint64 total = static_cast<qint64>(prueba.ritmo * prueba.segundos);
+        for (; mensajes < total; ++mensajes) {
+            std::this_thread::sleep_until(
+                inicio + std::chrono::nanoseconds(mensajes * 1'000'000'000LL / prueba.ritmo));
+            EnviarTodo(fds[prueba.clientes], protocolo.Publicar(Carga(AhoraNs(), prueba.carga)));
+        }
+    } else {
+        for (qint64 minimo = 0; Reloj::now() < fin; ++mensajes) {
+            while (mensajes - minimo >= kVentana && Reloj::now() < fin) {
+                minimo = receptores.Minimo();
+                if (mensajes - minimo >= kVentana) std::this_thread::yield();
+            }
+            EnviarTodo(fds[prueba.clientes], protocolo.Publicar(Carga(AhoraNs(), prueba.carga)));
+        }
     }
+    esperados = mensajes * prueba.clientes;
     finEnvioNs = AhoraNs();
     terminado = true;
     for (std::thread& hilo : hilos) hilo.join();
@@ -289,6 +355,10 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
     r.enviados = mensajes;
     r.esperados = esperados;
     r.entregados = static_cast<qint64>(todas.size());
+    r.segundos = (receptores.UltimaNs() - inicioNs) / 1e9;
+    const auto ticksFin = Ticks();
+    if (ticksFin.first > ticks.first)
+        r.robo = 100.0 * double(ticksFin.second - ticks.second) / double(ticksFin.first - ticks.first);
     if (!todas.empty()) {
         std::sort(todas.begin(), todas.end());
         r.medianaUs = todas[todas.size() / 2] / 1000.0;
@@ -304,29 +374,86 @@ std::unique_ptr<Protocolo> Nuevo(bool mqtt, int conexiones) {
 }
 
 void Informar(const char* quien, const Prueba& p, const Resultado& r) {
+    const QByteArray ritmo = p.ritmo ? QByteArray::number(p.ritmo) + " msg/s" : QByteArray("unpaced");
     std::printf(
-        "%-11s %3d clients %6d msg/s %4.0f s %4d B: delivered %lld/%lld, latency median %.0f us, p99 %.0f "
-        "us, max %.0f us\n",
-        quien, p.clientes, p.ritmo, p.segundos, p.carga, static_cast<long long>(r.entregados),
-        static_cast<long long>(r.esperados), r.medianaUs, r.p99Us, r.maximoUs);
+        "%-11s %3d clients %13s %2.0f s %3d B: delivered %lld/%lld, %8.0f deliveries/s, latency median %.0f "
+        "us, p99 %.0f us, max %.0f us, steal %.0f%%\n",
+        quien, p.clientes, ritmo.constData(), p.segundos, p.carga, static_cast<long long>(r.entregados),
+        static_cast<long long>(r.esperados), r.PorSegundo(), r.medianaUs, r.p99Us, r.maximoUs, r.robo);
     std::fflush(stdout);
 }
 
-// The highest rate of the ladder that delivers everything with a p99 under 10 ms.
-void Sostenido(bool mqtt, Prueba prueba) {
-    int mejor = 0;
-    for (int ritmo : {500, 1000, 1500, 2000, 3000, 4000, 5000, 7500, 10000, 15000, 20000, 30000, 50000}) {
-        prueba.ritmo = ritmo;
-        prueba.segundos = 2;
-        auto protocolo = Nuevo(mqtt, prueba.clientes + 1);
-        const Resultado r = Correr(*protocolo, prueba);
-        Informar(protocolo->Nombre(), prueba, r);
-        if (r.entregados < r.esperados || r.p99Us > 10000) break;
-        mejor = ritmo;
+// One run of each server asked for, in alternating order; the hub's result first.
+std::array<Resultado, 2> Par(const Prueba& hub, const Prueba& mqtt, bool mqttPrimero,
+                             std::array<bool, 2> correr) {
+    std::array<Resultado, 2> r;
+    for (int vez = 0; vez < 2; ++vez) {
+        const bool esMqtt = (vez == 0) == mqttPrimero;
+        if (!correr[esMqtt]) continue;
+        const Prueba& prueba = esMqtt ? mqtt : hub;
+        auto protocolo = Nuevo(esMqtt, prueba.clientes + 1);
+        r[esMqtt] = Correr(*protocolo, prueba);
+        Informar(protocolo->Nombre(), prueba, r[esMqtt]);
     }
-    std::printf("%-11s highest sustained rate: %d msg/s to %d clients (%lld deliveries/s)\n\n",
-                mqtt ? "mosquitto" : "vastel-hub", mejor, prueba.clientes,
-                static_cast<long long>(mejor) * prueba.clientes);
+    return r;
+}
+
+double Mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    return valores.empty() ? 0 : valores[valores.size() / 2];
+}
+
+struct Comparacion {
+    double hub = 0, mqtt = 0;  // the hub's and the broker's figure
+    void Informar(const char* que, int clientes, const char* unidad) const {
+        const QByteArray razon = mqtt > 0 ? QByteArray::number(hub / mqtt, 'f', 1) : QByteArray("-");
+        std::printf("%-34s %3d clients: vastel-hub %9.0f, mosquitto %9.0f %s, ratio %s\n", que, clientes, hub,
+                    mqtt, unidad, razon.constData());
+    }
+};
+
+// Unpaced, three times each, alternated: the median deliveries per second of each. `perdidas` counts
+// the hub's runs that did not deliver everything.
+Comparacion SinRitmo(Prueba hub, Prueba mqtt, bool conMqtt, int& perdidas) {
+    hub.ritmo = mqtt.ritmo = 0;
+    hub.segundos = mqtt.segundos = 3;
+    std::vector<double> deHub, deMqtt;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        const auto r = Par(hub, mqtt, ronda % 2, {true, conMqtt});
+        deHub.push_back(r[0].PorSegundo());
+        deMqtt.push_back(r[1].PorSegundo());
+        perdidas += !r[0].Completo();
+    }
+    return {Mediana(deHub), Mediana(deMqtt)};
+}
+
+// The rate ladder, each step run for both, alternated: the highest rate that delivers everything with
+// a p99 under 10 ms (a failed step tried twice), in deliveries per second.
+Comparacion Sostenido(Prueba hub, Prueba mqtt, bool conMqtt) {
+    hub.segundos = mqtt.segundos = 2;
+    std::array<int, 2> mejor{0, 0};
+    std::array<bool, 2> sigue{true, conMqtt};
+    int paso = 0;
+    for (int ritmo : {100, 200, 300, 500, 1000, 1500, 2000, 3000, 4000, 5000, 7500, 10000, 15000, 20000,
+                      30000, 40000, 50000, 75000, 100000}) {
+        if (!sigue[0] && !sigue[1]) break;
+        hub.ritmo = mqtt.ritmo = ritmo;
+        auto r = Par(hub, mqtt, ++paso % 2, sigue);
+        const auto bueno = [](const Resultado& x) { return x.Completo() && x.p99Us <= 10000; };
+        // One noisy step does not end a ladder: a failed step is run once more.
+        const std::array<bool, 2> otraVez{sigue[0] && !bueno(r[0]), sigue[1] && !bueno(r[1])};
+        if (otraVez[0] || otraVez[1]) {
+            const auto repetido = Par(hub, mqtt, ++paso % 2, otraVez);
+            for (int i : {0, 1})
+                if (otraVez[i]) r[i] = repetido[i];
+        }
+        for (int i : {0, 1}) {
+            if (!sigue[i]) continue;
+            sigue[i] = bueno(r[i]);
+            if (sigue[i]) mejor[i] = ritmo;
+        }
+    }
+    return {double(mejor[0]) * hub.clientes, double(mejor[1]) * mqtt.clientes};
 }
 
 QByteArray Rafaga(qsizetype bytes) {
@@ -403,6 +530,56 @@ void RafagaPorElHub(int puerto) {
     }
 }
 
+long RssKb(int pid) {
+    FILE* estado = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!estado) return -1;
+    char linea[256];
+    long kb = -1;
+    while (std::fgets(linea, sizeof linea, estado))
+        if (std::sscanf(linea, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(estado);
+    return kb;
+}
+
+// What the hub holds for each client: 200 clients join, get 100 frames of 1 KB each, sit idle, and
+// leave; three times over. Differences of the hub's resident memory against its size before.
+void Memoria(int puerto, int pid) {
+    constexpr int kClientes = 200, kTramas = 100;
+    const long antes = RssKb(pid);
+    std::printf("\nhub memory before: %ld KB\n", antes);
+    for (int vez = 1; vez <= 3; ++vez) {
+        std::vector<int> fds;
+        for (int i = 0; i < kClientes; ++i) {
+            fds.push_back(Conectar(puerto));
+            EnviarTodo(fds.back(), ArmarTrama({QString(), QString(), QString(), CMD_NOMBRE,
+                                               QStringLiteral("MEM%1.Lustrel").arg(i)}));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const QByteArray trama = ArmarTrama(
+            {QStringLiteral("M"), QString(), QStringLiteral("*"), CMD_MENSAJE, QString(1000, u'x')});
+        for (int k = 0; k < kTramas; ++k) EnviarTodo(fds[0], trama);
+        const qsizetype esperado = kTramas * (trama.size() + 12);  // with the sender's name stamped
+        for (int fd : fds) {
+            std::vector<char> bloque(1 << 16);
+            for (qsizetype leido = 0; leido < esperado;) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 2000) <= 0) break;
+                const ssize_t n = ::recv(fd, bloque.data(), bloque.size(), 0);
+                if (n <= 0) break;
+                leido += n;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long ociosos = RssKb(pid);
+        for (int fd : fds) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        const long despues = RssKb(pid);
+        std::printf("round %d: %d idle clients after traffic %+.1f KB each; after they left %+.1f KB each\n",
+                    vez, kClientes, double(ociosos - antes) / kClientes, double(despues - antes) / kClientes);
+    }
+    std::fflush(stdout);
+}
+
 int Entero(char** desde, char** hasta, const char* opcion, int omision) {
     for (char** a = desde; a + 1 < hasta; ++a)
         if (std::strcmp(*a, opcion) == 0) return std::atoi(a[1]);
@@ -414,29 +591,33 @@ int main(int argc, char* argv[]) {
     Prueba prueba;
     prueba.puerto = Entero(argv, argv + argc, "--hub-port", 0);
     const int puertoMqtt = Entero(argv, argv + argc, "--mqtt-port", 0);
-    prueba.clientes = Entero(argv, argv + argc, "--clients", 50);
-    prueba.segundos = Entero(argv, argv + argc, "--seconds", 5);
-    prueba.ritmo = Entero(argv, argv + argc, "--rate", 1000);
+    const int pidHub = Entero(argv, argv + argc, "--hub-pid", 0);
+    const int clientes = Entero(argv, argv + argc, "--clients", 0);
     prueba.carga = Entero(argv, argv + argc, "--payload", 64);
 
     Cortes();
     if (prueba.puerto == 0) return 0;
     RafagaPorElHub(prueba.puerto);
-    std::printf("\nfixed run:\n");
-    auto hub = Nuevo(false, prueba.clientes + 1);
-    const Resultado rHub = Correr(*hub, prueba);
-    Informar(hub->Nombre(), prueba, rHub);
+    if (pidHub) Memoria(prueba.puerto, pidHub);
     Prueba mqtt = prueba;
     mqtt.puerto = puertoMqtt;
-    if (puertoMqtt) {
-        auto broker = Nuevo(true, prueba.clientes + 1);
-        const Resultado rMqtt = Correr(*broker, mqtt);
-        Informar(broker->Nombre(), mqtt, rMqtt);
-        std::printf("median latency ratio hub/mosquitto: %.2f, p99 ratio: %.2f\n",
-                    rHub.medianaUs / rMqtt.medianaUs, rHub.p99Us / rMqtt.p99Us);
+    int perdidas = 0;
+    std::vector<std::pair<int, std::array<Comparacion, 2>>> resumen;
+    for (int n : clientes ? std::vector<int>{clientes} : std::vector<int>{50, 200}) {
+        prueba.clientes = mqtt.clientes = n;
+        std::printf(
+            "\n%d subscribers, unpaced (sender at most %lld messages ahead of the slowest receiver):\n", n,
+            static_cast<long long>(kVentana));
+        const Comparacion sinRitmo = SinRitmo(prueba, mqtt, puertoMqtt != 0, perdidas);
+        std::printf("\n%d subscribers, rate ladder (2 s each):\n", n);
+        const Comparacion sostenido = Sostenido(prueba, mqtt, puertoMqtt != 0);
+        resumen.push_back({n, {sinRitmo, sostenido}});
     }
-    std::printf("\nrate ladder (2 s each):\n");
-    Sostenido(false, prueba);
-    if (puertoMqtt) Sostenido(true, mqtt);
-    return rHub.entregados == rHub.esperados ? 0 : 1;
+    std::printf("\nsummary (one sender, %d-byte payloads, runs alternated):\n", prueba.carga);
+    for (const auto& [n, c] : resumen) {
+        c[0].Informar("unpaced deliveries/s, median of 3", n, "/s");
+        c[1].Informar("highest rate with p99 < 10 ms", n, "deliveries/s");
+    }
+    std::printf("unpaced hub runs that did not deliver everything: %d\n", perdidas);
+    return perdidas == 0 ? 0 : 1;
 }

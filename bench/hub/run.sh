@@ -24,7 +24,8 @@ free_port() {
 }
 
 "$hub" --port 0 2>"$dir/hub.err" &
-pids+=($!)
+hub_pid=$!
+pids+=($hub_pid)
 for _ in $(seq 100); do grep -q 'listening on' "$dir/hub.err" && break; sleep 0.05; done
 hub_port=$(grep -o 'listening on 127.0.0.1:[0-9]*' "$dir/hub.err" | grep -o '[0-9]*$')
 
@@ -40,5 +41,5 @@ for _ in $(seq 100); do
 done
 
 echo "vastel-hub on 127.0.0.1:$hub_port, mosquitto $(/usr/sbin/mosquitto -h 2>/dev/null | head -1 | grep -o 'version [0-9.]*') on 127.0.0.1:$mqtt_port"
-"$bench" --hub-port "$hub_port" --mqtt-port "$mqtt_port" "$@"
+"$bench" --hub-port "$hub_port" --mqtt-port "$mqtt_port" --hub-pid "$hub_pid" "$@"
 grep -c '^vastel-hub: drop' "$dir/hub.err" | sed 's/^/hub drops during the run: /' || true

@@ -6,7 +6,7 @@
 
 #include "common/ui/Avisos.h"
 #include "console/principal/frmPrincipal.h"
-#include "workshop/vehiculo/AbreKart.h"
+#include "workshop/AbreTaller.h"
 
 namespace {
 
@@ -23,9 +23,10 @@ void DesviaAvisosSiSePide() {
     });
 }
 
-// "--kart N": only the kart window of the kart whose id is N, for checking the workshop.
-std::optional<qint32> KartPedido(const QStringList& argumentos) {
-    const qsizetype i = argumentos.indexOf(QStringLiteral("--kart"));
+// "--kart N" or "--aviso N": only the kart window of the kart whose id is N, or the notice window of
+// the notice N, for checking the workshop.
+std::optional<qint32> IdPedido(const QStringList& argumentos, const QString& opcion) {
+    const qsizetype i = argumentos.indexOf(opcion);
     if (i < 0 || i + 1 >= argumentos.size()) return std::nullopt;
     bool ok = false;
     const qint32 id = argumentos[i + 1].toInt(&ok);
@@ -44,7 +45,10 @@ int main(int argc, char* argv[]) {
     // The splash and the dialogs close before the main window shows: only the exit routine ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     DesviaAvisosSiSePide();
-    if (const std::optional<qint32> kart = KartPedido(QApplication::arguments())) return AbreKart(*kart);
+    if (const std::optional<qint32> kart = IdPedido(QApplication::arguments(), QStringLiteral("--kart")))
+        return AbreKart(*kart);
+    if (const std::optional<qint32> aviso = IdPedido(QApplication::arguments(), QStringLiteral("--aviso")))
+        return AbreAviso(*aviso);
 
     frmPrincipal principal;
     principal.Form_Load();

@@ -3,12 +3,11 @@
 #include <qt6keychain/keychain.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 
+#include "common/util/EsperaEventos.h"
 #include "common/util/modEncriptar.h"
 
 namespace {
@@ -28,9 +27,10 @@ QString Entrada(const QString& seccion) {
 Respuesta Esperar(QKeychain::Job* job, QString* texto = nullptr) {
     Respuesta respuesta = Respuesta::SinAlmacen;
     bool terminado = false;
-    QEventLoop espera;
-    // The job deletes itself when it ends, even after the wait gave up on it.
-    QObject::connect(job, &QKeychain::Job::finished, &espera, [&](QKeychain::Job* hecho) {
+    // The job deletes itself when it ends, even after the wait gave up on it; the answer then goes
+    // nowhere, since the context ends with this call.
+    QObject contexto;
+    QObject::connect(job, &QKeychain::Job::finished, &contexto, [&respuesta, &terminado, texto](QKeychain::Job* hecho) {
         terminado = true;
         if (hecho->error() == QKeychain::NoError) {
             respuesta = Respuesta::Hecho;
@@ -38,12 +38,10 @@ Respuesta Esperar(QKeychain::Job* job, QString* texto = nullptr) {
         } else if (hecho->error() == QKeychain::EntryNotFound) {
             respuesta = Respuesta::NoEncontrado;
         }
-        espera.quit();
     });
-    QTimer::singleShot(kEsperaAlmacenMs, &espera, &QEventLoop::quit);
     job->setAutoDelete(true);
     job->start();
-    if (!terminado) espera.exec(QEventLoop::ExcludeUserInputEvents);
+    EsperarSirviendoEventos([&terminado] { return terminado; }, kEsperaAlmacenMs, false);
     return respuesta;
 }
 
@@ -71,15 +69,19 @@ QString Invertida(QString texto) {
     return texto;
 }
 
-// The file must be the user's alone before the scrambled password is written into it; the settings
-// file is rewritten with the permissions it already has.
-bool SoloUsuario(const QString& archivo) {
-    constexpr QFile::Permissions kSoloUsuario = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kSoloUsuario = QFile::ReadOwner | QFile::WriteOwner;
+
+// The settings file is rewritten with the permissions it already has: made owner-only before its
+// first write, it never holds a password others could read.
+bool CreadoSoloUsuario(const QString& archivo) {
     QDir().mkpath(QFileInfo(archivo).absolutePath());
     QFile f(archivo);
-    if (!f.exists() && !f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSoloUsuario)) return false;
-    f.close();
-    return QFile::setPermissions(archivo, kSoloUsuario);
+    return f.exists() || f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSoloUsuario);
+}
+
+// A file an older version made readable by others is narrowed before a password goes into it.
+bool SoloUsuario(const QString& archivo) {
+    return CreadoSoloUsuario(archivo) && QFile::setPermissions(archivo, kSoloUsuario);
 }
 
 bool GuardarCifrada(const QString& seccion, const QString& clave) {
@@ -103,7 +105,9 @@ void OlvidarCifrada(const QString& seccion) {
 }  // namespace
 
 std::unique_ptr<QSettings> AjustesConexion() {
-    return std::make_unique<QSettings>(kServicio, kServicio);
+    auto ajustes = std::make_unique<QSettings>(kServicio, kServicio);
+    CreadoSoloUsuario(ajustes->fileName());
+    return ajustes;
 }
 
 QString ClaveCifrada(const QString& clave) {

@@ -28,10 +28,12 @@ void TransferenciaWeb::Execute(const QUrl& url) {
     QNetworkRequest peticion(url);
     peticion.setTransferTimeout(Timeout);
     QNetworkReply* r = red_.get(peticion);
+    r->setReadBufferSize(LimiteBuffer);
     respuesta_ = r;
     connect(r, &QNetworkReply::socketStartedConnecting, this, [this] { Q_EMIT StateChanged(kConectando); });
     connect(r, &QNetworkReply::requestSent, this, [this] { Q_EMIT StateChanged(kPeticionEnviada); });
     connect(r, &QNetworkReply::metaDataChanged, this, [this] { Q_EMIT StateChanged(kRecibiendoRespuesta); });
+    connect(r, &QIODevice::readyRead, this, &TransferenciaWeb::DatosRecibidos);
     connect(r, &QNetworkReply::finished, this, [this, r] { Terminada(r); });
 }
 

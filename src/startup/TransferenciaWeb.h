@@ -27,6 +27,9 @@ public:
 
     QString Tag;
     int Timeout = 30000;
+    // Body bytes held in memory until read: a transfer whose reader falls behind waits for it, so
+    // an endless answer cannot fill the memory.
+    qint64 LimiteBuffer = 64 * 1024;
 
     // GET of the URL; a transfer still running is dropped first, silently.
     void Execute(const QUrl& url);
@@ -46,6 +49,8 @@ public:
 
 Q_SIGNALS:
     void StateChanged(qint32 State);
+    // More of the body can be read with GetChunk.
+    void DatosRecibidos();
 
 private:
     void Terminada(QNetworkReply* r);

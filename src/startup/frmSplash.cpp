@@ -10,6 +10,7 @@
 
 #include "common/ini/clsINI.h"
 #include "common/util/Colores.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 #include "startup/modAnimateWindow.h"
 
@@ -105,13 +106,14 @@ frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
     connect(imgLogo, &KImagen::Click, this, &frmSplash::Pulsacion);
 }
 
-frmSplash& frmSplash::Instancia() {
+frmSplash* frmSplash::Cargar() {
     QPointer<frmSplash>& v = Instancia_();
     if (!v) {
         v = new frmSplash;
         v->Form_Load();
     }
-    return *v;
+    // The slide-in serves the event queue: the program may have ended inside it.
+    return ProgramaEnMarcha() ? v.data() : nullptr;
 }
 
 frmSplash* frmSplash::Cargada() {
@@ -145,18 +147,19 @@ void frmSplash::Centrar() {
 }
 
 void frmSplash::Ejecutar(bool blnCargandoApp) {
-    QPointer<frmSplash> v(&Instancia());
+    QPointer<frmSplash> v(Cargar());
+    if (!v) return;
     v->blnCargandoApp_ = blnCargandoApp;
     v->lblCargando->setVisible(blnCargandoApp);
-    QCoreApplication::processEvents();
-    if (v) v->show();
+    if (ServirEventos() && v) v->show();
 }
 
 void frmSplash::SetCaption(const QString& strMensaje) {
-    frmSplash& v = Instancia();
-    v.lblCargando->setText(strMensaje);
-    v.lblCargando->setVisible(true);
-    QCoreApplication::processEvents();
+    frmSplash* v = Cargar();
+    if (!v) return;
+    v->lblCargando->setText(strMensaje);
+    v->lblCargando->setVisible(true);
+    ServirEventos();
 }
 
 void frmSplash::Descargar() {

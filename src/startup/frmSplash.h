@@ -48,7 +48,8 @@ protected:
 
 private:
     frmSplash();
-    static frmSplash& Instancia();
+    // The loaded window, loaded (sliding in) when it is not; nothing once the program has ended.
+    static frmSplash* Cargar();
     void Form_Load();
     void Rellenar();
     void Centrar();

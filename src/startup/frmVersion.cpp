@@ -8,6 +8,7 @@
 #include "common/db/ConexionMySQL.h"
 #include "common/db/LeerValorDB.h"
 #include "common/ui/modVentana.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/modGeneral.h"
 #include "startup/FinProcesos.h"
 
@@ -88,6 +89,7 @@ frmVersion::frmVersion(QWidget* parent) : QDialog(parent), VersionActual(Version
     connect(cmdWeb, &QPushButton::clicked, this, &frmVersion::cmdWeb_Click);
     connect(cmdIniciar, &QPushButton::clicked, this, &frmVersion::cmdIniciar_Click);
     connect(InetDescarga, &TransferenciaWeb::StateChanged, this, &frmVersion::InetDescarga_StateChanged);
+    connect(InetDescarga, &TransferenciaWeb::DatosRecibidos, this, &frmVersion::ProgramarTrozo);
 }
 
 frmVersion::~frmVersion() {
@@ -115,6 +117,8 @@ void frmVersion::Ejecutar(const std::shared_ptr<ConexionMySQL>& cnSQL, const QSt
     objVersionWeb->Abrir(InetVersion);
 
     if (!objVersionWeb->strURLInit.isEmpty()) objVersionWeb->GetVersionWeb(Modulo);
+    // The query serves the event queue: the program may have ended inside it.
+    if (!ProgramaEnMarcha()) return Cerrar();
     // Shown once the answer's handler is over, so no transfer is in the middle of its own report
     // while the window runs.
     if (mostrar_ && !cerrado_) exec();
@@ -133,6 +137,7 @@ void frmVersion::objVersionWeb_VersionWeb(QString& strVersion) {
         lblVersionNueva->setText(u"Nueva versión:\n"_qs + strVersionWeb_);
         // This first answer starts nothing: no download is wanted yet.
         objVersionWeb->GetEnlace(strModulo_);
+        if (!ProgramaEnMarcha()) return Cerrar();
     } else {
         lblVersionNueva->setText(u"Tienes la última versión"_qs);
     }
@@ -157,12 +162,6 @@ void frmVersion::Desatendida() {
     ProgressBar1->Tag = strModulo_;
     lblEstado->setText(u"Descargando..."_qs);
     objVersionWeb->GetEnlace(strModulo_);
-}
-
-void frmVersion::objVersionWeb_Enlace(QString& strEnlace) {
-    if (ProgressBar1->Tag.isEmpty()) return;
-    ProgressBar1->Tag = strEnlace.trimmed();
-    InetDescarga->Execute(QUrl(ProgressBar1->Tag, QUrl::TolerantMode));
 }
 
 void frmVersion::objVersionWeb_InfoVersionWeb(QString& strInfo) {
@@ -220,6 +219,7 @@ void frmVersion::Cerrar() {
 void frmVersion::Liberar() {
     cerrado_ = true;
     if (InetDescarga->StillExecuting()) InetDescarga->Soltar();
+    temporal_.reset();
     if (cursorGuardado_) {
         QGuiApplication::restoreOverrideCursor();
         cursorGuardado_ = false;

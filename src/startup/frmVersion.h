@@ -3,6 +3,7 @@
 // a newer one, tells so and either sends the operator to the information page or, unattended,
 // downloads the installer, checks its digest, starts it and ends the program.
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -35,6 +36,9 @@ NumerosVersion SeparaVersion(const QString& version);
 bool EsVersionMasNueva(const QString& ofrecida, const QString& actual);
 // The text after the last "/" of the link, "\" counting as "/"; the whole link without any.
 QString NombreArchivoURL(const QString& enlace);
+// The installer's SHA-256 as the service's answer gives it, in lower-case hexadecimal; empty when
+// the answer is no such digest.
+QByteArray DigestoPublicado(const QString& respuesta);
 // This system's folder for temporary files, "" when there is none.
 QString CarpetaTemporal();
 
@@ -53,6 +57,9 @@ public:
 
     // The running version the answers are compared with; the build's own unless a test says otherwise.
     QString VersionActual;
+    // The largest installer taken: tens of megabytes are ordinary, gigabytes are no installer of ours.
+    static constexpr qint64 kMaximoDescarga = 512LL * 1024 * 1024;
+    qint64 MaximoDescarga = kMaximoDescarga;
 
     // The answered version is newer than the running one.
     bool HayVersionNueva(const QString& strVersion) const;
@@ -89,12 +96,18 @@ private:
     void cmdIniciar_Click();
 
     void Desatendida();
+    bool AbrirTemporal();
+    void Cabeceras();
+    void ProgramarTrozo();
+    void CopiarTrozo();
     void Descargado();
-    // Copies the downloaded body into the file; false when a write failed.
-    bool Copiar(const QString& temporal);
+    void DescargaCancelada();
+    void DescargaFallida();
     void Instalar(const QString& destino);
     bool DigestoCorrecto(const QString& archivo);
     void ArchivoDanado();
+    // Nothing more of the install: cancelled, closed, or the program has ended.
+    bool Detenida() const;
     void Cerrar();
     void Liberar();
     void Mensaje(const QString& texto);
@@ -107,6 +120,12 @@ private:
     bool cursorGuardado_ = false;
     bool mostrar_ = false;
     std::unique_ptr<clsVersionWeb> objVersionWeb;
+    // The download in progress: the installer's target and its ".tmp" file, written as it comes in.
+    QString destino_;
+    std::unique_ptr<QFile> temporal_;
+    qint64 recibidos_ = 0;
+    bool completa_ = false;
+    bool trozoPendiente_ = false;
 
     static std::optional<QMessageBox::StandardButton> respuestaPrueba_;
     static QString ultimoMensaje_;

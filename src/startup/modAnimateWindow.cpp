@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kHolguraMs = 2000;
+
 // What shows of the window at one moment: where its contents stand relative to their final place,
 // and which part of them is visible (in the window's own coordinates).
 struct Fotograma {
@@ -106,6 +108,26 @@ private:
     bool efectos_;
 };
 
+ObservadorAnimacion& observador() {
+    static ObservadorAnimacion o;
+    return o;
+}
+
+// The animation ends on its own clock. The bound only guards against a clock that stopped moving:
+// it starts again while the animation moves on (however slowly a busy machine lets it) or is held
+// paused (a test looking at one frame).
+bool EsperarFin(const QVariantAnimation& reloj, const QPointer<QWidget>& ventana, int tiempo) {
+    const auto acabada = [&] { return reloj.state() == QAbstractAnimation::Stopped || !ventana; };
+    const auto retenida = [&] { return reloj.state() == QAbstractAnimation::Paused; };
+    for (;;) {
+        const int visto = reloj.currentTime();
+        const bool retenidaAntes = retenida();
+        if (!EsperarSirviendoEventos(acabada, tiempo + kHolguraMs)) return false;
+        if (acabada()) return true;
+        if (!retenidaAntes && !retenida() && reloj.currentTime() == visto) return true;
+    }
+}
+
 }  // namespace
 
 bool AnimarVentana(QWidget* ventana, qint32 tiempo, qint32 flags) {
@@ -117,6 +139,7 @@ bool AnimarVentana(QWidget* ventana, qint32 tiempo, qint32 flags) {
         ventana->show();
         if (flags & kAnimarActivar) ventana->activateWindow();
     }
+    bool sigue = true;
     if (tiempo > 0) {
         QVariantAnimation reloj;
         reloj.setStartValue(0.0);
@@ -125,12 +148,14 @@ bool AnimarVentana(QWidget* ventana, qint32 tiempo, qint32 flags) {
         QObject::connect(&reloj, &QVariantAnimation::valueChanged,
                          [&animacion](const QVariant& v) { animacion.Aplicar(v.toDouble()); });
         reloj.start();
-        // The animation ends on its own clock; the bound only guards against a stopped one.
-        EsperarSirviendoEventos(
-            [&reloj, &guardada] { return reloj.state() == QAbstractAnimation::Stopped || !guardada; },
-            tiempo + 2000);
+        if (observador()) observador()(ventana, flags, reloj);
+        sigue = EsperarFin(reloj, guardada, tiempo);
         reloj.stop();
     }
     animacion.Terminar();
-    return true;
+    return sigue;
+}
+
+void FijarObservadorAnimaciones(ObservadorAnimacion observador_) {
+    observador() = std::move(observador_);
 }

@@ -2,6 +2,9 @@
 // Window animations: a window slides, rolls or fades in or out, painted as usual all the while.
 #include <QWidget>
 #include <QtGlobal>
+#include <functional>
+
+class QVariantAnimation;
 
 // The flags keep the values the suite has always passed: 0x40004 slides a window in downwards,
 // 0x90000 fades it out and hides it.
@@ -17,5 +20,11 @@ inline constexpr qint32 kAnimarFundido = 0x80000;         // opacity instead of 
 
 // Plays the animation on a top-level window and returns when it is over, serving the event queue
 // meanwhile. Without kAnimarOcultar the window is shown by it; with it, hidden at the end. Slides and
-// rolls leave the window where it stands: only what shows of it moves. False for no window.
+// rolls leave the window where it stands: only what shows of it moves. False for no window, and when
+// the program ended while it played.
 bool AnimarVentana(QWidget* ventana, qint32 tiempo, qint32 flags);
+
+// Told of every animation as it starts, with its clock (values 0 to 1), so tests can follow it by
+// its own progress, or hold it at one frame; nothing by default.
+using ObservadorAnimacion = std::function<void(QWidget* ventana, qint32 flags, QVariantAnimation& reloj)>;
+void FijarObservadorAnimaciones(ObservadorAnimacion observador);

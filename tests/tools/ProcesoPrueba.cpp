@@ -1,6 +1,9 @@
 #include "ProcesoPrueba.h"
 
+#include <unistd.h>
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTest>
 #include <QtGlobal>
 
@@ -54,10 +57,23 @@ int ProcesoPrueba::Esperar(int ms) {
     return proceso_.exitStatus() == QProcess::NormalExit ? proceso_.exitCode() : -1;
 }
 
-bool CentralPrueba::Iniciar(const QStringList& argumentos) {
-    if (!proceso_.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", QStringLiteral("vastel-hub")),
-                          QStringList{QStringLiteral("--port"), QStringLiteral("0")} + argumentos))
-        return false;
+double ProcesoPrueba::TiempoCpu() const {
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(proceso_.processId()));
+    if (!estado.open(QIODevice::ReadOnly)) return -1;
+    // The fields after the command name (which may hold blanks) in parentheses; utime and stime are
+    // the 14th and 15th of the line.
+    const QByteArray linea = estado.readAll();
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13) return -1;
+    return double(campos[11].toLongLong() + campos[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+bool CentralPrueba::Iniciar(const QStringList& argumentos, int descriptores) {
+    const QString central = ProcesoPrueba::Ejecutable("VASTEL_HUB", QStringLiteral("vastel-hub"));
+    QStringList todos = QStringList{QStringLiteral("--port"), QStringLiteral("0")} + argumentos;
+    const bool limitado = descriptores > 0;
+    if (limitado) todos = QStringList{QStringLiteral("--nofile=%1").arg(descriptores), central} + todos;
+    if (!proceso_.Iniciar(limitado ? QStringLiteral("prlimit") : central, todos)) return false;
     const QString linea = proceso_.EsperarLinea(QStringLiteral("listening on "));
     puerto_ = static_cast<quint16>(linea.section(u':', -1).toUInt());
     return puerto_ != 0;

@@ -23,16 +23,19 @@ public:
     // Waits for the program to end by itself; its exit code as for Parar.
     int Esperar(int ms = 5000);
     QString Errores();  // all standard error so far
+    // Processor time (user and system) the program has used so far, in seconds.
+    double TiempoCpu() const;
 
 private:
     QProcess proceso_;
     QString errores_;
 };
 
-// Starts vastel-hub on a free port (of 127.0.0.1 unless the arguments say otherwise).
+// Starts vastel-hub on a free port (of 127.0.0.1 unless the arguments say otherwise); with a number of
+// descriptors, under that limit of open files.
 class CentralPrueba {
 public:
-    bool Iniciar(const QStringList& argumentos = {});
+    bool Iniciar(const QStringList& argumentos = {}, int descriptores = 0);
     quint16 Puerto() const { return puerto_; }
     ProcesoPrueba& Proceso() { return proceso_; }
 

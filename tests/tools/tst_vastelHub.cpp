@@ -1,4 +1,5 @@
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "ClientePrueba.h"
@@ -26,6 +27,12 @@ private Q_SLOTS:
     void limiteDeTrama();
     void limiteDeSalida();
     void escuchaDondeSeLeDice();
+    void aceptaSoloLasRedesDadas_data();
+    void aceptaSoloLasRedesDadas();
+    void rehusaNombresConControl_data();
+    void rehusaNombresConControl();
+    void cierraLasConexionesSinNombre();
+    void esperaSinDescriptores();
     void anotaYParaConSigterm();
 
 private:
@@ -324,9 +331,144 @@ void tst_vastelHub::escuchaDondeSeLeDice() {
     aqui.connectToHost("127.0.0.2", otra.Puerto());
     QVERIFY(aqui.waitForConnected(1000));
 
-    ProcesoPrueba mala;
-    QVERIFY(mala.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", "vastel-hub"), {"--port", "70000"}));
-    QCOMPARE(mala.Esperar(), 2);
+    for (const QStringList& malas : {QStringList{"--port", "70000"}, QStringList{"--allow", "192.168.1.0/33"},
+                                     QStringList{"--allow", "pista"}}) {
+        ProcesoPrueba mala;
+        QVERIFY(mala.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_HUB", "vastel-hub"), malas));
+        QCOMPARE(mala.Esperar(), 2);
+    }
+}
+
+void tst_vastelHub::aceptaSoloLasRedesDadas_data() {
+    QTest::addColumn<QStringList>("permitidas");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<bool>("aceptada");
+    QTest::newRow("por omision, loopback") << QStringList{} << "127.0.0.2" << true;
+    QTest::newRow("red, fuera") << QStringList{"127.0.0.2/31"} << "127.0.0.1" << false;
+    QTest::newRow("red, dentro") << QStringList{"127.0.0.2/31"} << "127.0.0.3" << true;
+    QTest::newRow("una direccion, otra") << QStringList{"127.0.0.5"} << "127.0.0.6" << false;
+    QTest::newRow("varias redes") << QStringList{"10.0.0.0/8", "127.0.0.9"} << "127.0.0.9" << true;
+}
+
+void tst_vastelHub::aceptaSoloLasRedesDadas() {
+    QFETCH(QStringList, permitidas);
+    QFETCH(QString, desde);
+    QFETCH(bool, aceptada);
+    QStringList argumentos;
+    for (const QString& red : permitidas) argumentos << "--allow" << red;
+    CentralPrueba otra;
+    QVERIFY(otra.Iniciar(argumentos));
+    ClientePrueba cliente;
+    QVERIFY(cliente.Socket().bind(QHostAddress(desde)));
+    QVERIFY(cliente.Conectar(otra.Puerto()));
+    cliente.Enviar("", "", CMD_NOMBRE, "PC01.Vastel");
+    if (aceptada) {
+        cliente.Sincronizar();
+        QVERIFY(!otra.Proceso().EsperarLinea("join PC01.Vastel (" + desde + ":").isEmpty());
+        return;
+    }
+    QVERIFY(cliente.EsperarCierre());
+    QVERIFY(!otra.Proceso().EsperarLinea("refuse " + desde + ":").isEmpty());
+    QVERIFY(!otra.Proceso().Errores().contains("join"));
+}
+
+void tst_vastelHub::rehusaNombresConControl_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("anotado");
+    QTest::newRow("salto de linea") << "PC01.Vastel\nvastel-hub: join PC09.Palvor"
+                                    << "PC01.Vastel\\x0avastel-hub: join PC09.Palvor";
+    QTest::newRow("retorno") << "PC01.Vastel\rjoin PC09.Palvor"
+                             << "PC01.Vastel\\x0djoin PC09.Palvor";
+    QTest::newRow("escape de terminal") << "\x1b[2JPC01.Vastel"
+                                        << "\\x1b[2JPC01.Vastel";
+    QTest::newRow("tabulador") << "PC01\t.Vastel"
+                               << "PC01\\x09.Vastel";
+    QTest::newRow("borrado") << "PC01.Vastel\x7f"
+                             << "PC01.Vastel\\x7f";
+}
+
+void tst_vastelHub::rehusaNombresConControl() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, anotado);
+    Conectar({"PC02.Vastel"});
+    const quint16 puerto = anonimo_->Socket().localPort();
+    anonimo_->Enviar("", "", CMD_NOMBRE, nombre);
+    QVERIFY(anonimo_->EsperarCierre());
+    const QString linea = central_->Proceso().EsperarLinea("refused name");
+    QCOMPARE(linea,
+             "vastel-hub: drop 127.0.0.1:" + QString::number(puerto) + ": refused name \"" + anotado + u'"');
+    Cliente("PC02.Vastel").Enviar("P", "*", CMD_PRESENCIA);
+    QVERIFY(Contiene(Cliente("PC02.Vastel").Sincronizar(), "P", CMD_PRESENCIA, "1"));
+    // Every line of the log is one of the hub's own.
+    for (const QString& l : central_->Proceso().Errores().split(u'\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(l.startsWith("vastel-hub: ") && !l.startsWith("vastel-hub: join PC09"), qPrintable(l));
+        QVERIFY2(std::none_of(l.begin(), l.end(), [](QChar c) { return c.unicode() < 0x20; }), qPrintable(l));
+    }
+}
+
+void tst_vastelHub::cierraLasConexionesSinNombre() {
+    constexpr int kSinNombre = 32;  // the hub's bound
+    Conectar({"PC01.Vastel"});
+    std::vector<std::unique_ptr<ClientePrueba>> mudos;
+    for (int i = 1; i < kSinNombre; ++i) {  // with anonimo_, as many as the hub takes
+        mudos.push_back(std::make_unique<ClientePrueba>());
+        QVERIFY(mudos.back()->Conectar(central_->Puerto()));
+        mudos.back()->Sincronizar();  // taken in, and answered
+    }
+    // One more waits, even with its name frame sent, until one of the silent ones goes.
+    ClientePrueba tarde;
+    QVERIFY(tarde.Conectar(central_->Puerto()));
+    tarde.Enviar("", "", CMD_NOMBRE, "PC03.Vastel");
+    tarde.Enviar("", "", CMD_LATIDO, "ya");
+    QTest::qWait(1500);
+    QVERIFY(tarde.Tomar().isEmpty());
+    // Those that never said who they are are closed after a few seconds.
+    QVERIFY(anonimo_->EsperarCierre(8000));
+    for (auto& mudo : mudos) QVERIFY(mudo->EsperarCierre(2000));
+    QVERIFY(QTest::qWaitFor([&] { return Contiene(tarde.Tomar(), "", CMD_LATIDO, "ya"); }));
+    QVERIFY(central_->Proceso().EsperarLinea("drop 127.0.0.1:").contains("no name frame"));
+    // The named ones stay.
+    QTest::qWait(5500);
+    QVERIFY(tarde.Conectado());
+    tarde.Enviar("P", "*.Vastel", CMD_PRESENCIA);
+    QVERIFY(Contiene(tarde.Sincronizar(), "P", CMD_PRESENCIA, "2"));
+}
+
+void tst_vastelHub::esperaSinDescriptores() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The sanitizers' own checks open descriptors (the type check a pipe), and in this build a check
+    // that cannot run is fatal: a sanitized hub cannot be run out of descriptors.
+    QSKIP("needs a hub built without the sanitizers");
+#endif
+#endif
+    CentralPrueba limitada;
+    QVERIFY(limitada.Iniciar({}, 32));
+    // More clients than descriptors: the first ones fill the hub, the others wait.
+    std::vector<std::unique_ptr<ClientePrueba>> clientes;
+    for (int i = 0; i < 40; ++i) {
+        clientes.push_back(std::make_unique<ClientePrueba>());
+        QVERIFY(clientes.back()->Conectar(limitada.Puerto()));
+        clientes.back()->Enviar("", "", CMD_NOMBRE, QString("PC%1.Lustrel").arg(i, 2, 10, QChar('0')));
+    }
+    ClientePrueba nuevo;
+    QVERIFY(nuevo.Conectar(limitada.Puerto()));
+    nuevo.Enviar("", "", CMD_NOMBRE, "PC99.Vastel");
+    nuevo.Enviar("", "", CMD_LATIDO, "dentro");
+    // Full, the hub waits for a free descriptor without burning the processor.
+    QTest::qWait(500);
+    const double antes = limitada.Proceso().TiempoCpu();
+    QTest::qWait(2000);
+    const double gastado = limitada.Proceso().TiempoCpu() - antes;
+    QVERIFY2(gastado < 0.2, qPrintable(QString::number(gastado)));
+    QVERIFY(nuevo.Tomar().isEmpty());
+    QVERIFY(!limitada.Proceso().EsperarLinea("no file descriptor left").isEmpty());
+    // Once others leave, the waiting ones come in, the newcomer among them.
+    for (int i = 0; i < 30; ++i) clientes[i]->Socket().abort();
+    QVERIFY(QTest::qWaitFor([&] { return Contiene(nuevo.Tomar(), "", CMD_LATIDO, "dentro"); }, 5000));
+    nuevo.Enviar("P", "*", CMD_PRESENCIA);
+    QVERIFY(Contiene(nuevo.Sincronizar(), "P", CMD_PRESENCIA, "11"));
+    QVERIFY(!limitada.Proceso().EsperarLinea("accepting connections again").isEmpty());
 }
 
 void tst_vastelHub::anotaYParaConSigterm() {

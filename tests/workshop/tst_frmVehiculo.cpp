@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../common/db/ConexionPrueba.h"
+#include "ApoyoTaller.h"
 #include "BaseDatosPrueba.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
@@ -71,13 +72,6 @@ QString Elegida(const frmVehiculo& v) {
     return QString();
 }
 
-// What SetEstado told the owner.
-struct Aviso {
-    int veces = 0;
-    qint32 kart = 0, estado = 0, aviso = 0;
-    QString nota;
-};
-
 }  // namespace
 
 class tst_frmVehiculo : public QObject {
@@ -109,7 +103,7 @@ private:
     // be kept from coming back (the shared user must never be locked).
     std::unique_ptr<CuentaPrueba> cuenta_;
     QTemporaryDir imagenes_;
-    Aviso aviso_;
+    AvisoSetEstado aviso_;
 };
 
 void tst_frmVehiculo::initTestCase() {
@@ -140,19 +134,11 @@ void tst_frmVehiculo::cleanupTestCase() {
 }
 
 void tst_frmVehiculo::init() {
-    aviso_ = Aviso{};
+    aviso_ = AvisoSetEstado{};
 }
 
 void tst_frmVehiculo::Abre(frmVehiculo& v, qint32 idKart, std::function<void(frmVehiculo&)> durante) {
-    v.SetEstado = [this](qint32& k, qint32& e, QString& n, qint32& a) {
-        ++aviso_.veces;
-        aviso_.kart = k;
-        aviso_.estado = e;
-        aviso_.nota = n;
-        aviso_.aviso = a;
-    };
-    frmVehiculo::ProximaRespuesta = std::move(durante);
-    v.Ejecutar(idKart);
+    AbreKartPrueba(v, idKart, aviso_, std::move(durante));
 }
 
 void tst_frmVehiculo::muestraLoQueSabeDelKart_data() {

@@ -1,42 +1,58 @@
 #include "Central.h"
 
-#include <QTcpSocket>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QTimer>
 #include <cstdio>
 
+#include "Conexion.h"
 #include "Rutas.h"
+#include "common/hub/CortadorTramas.h"
 #include "common/util/Texto1252.h"
 
 namespace {
-constexpr qint64 kLectura = 64 * 1024;
-
 void Anotar(const QString& linea) {
     std::fprintf(stderr, "vastel-hub: %s\n", linea.toLocal8Bit().constData());
     std::fflush(stderr);
 }
+
+QString Extremo(const QHostAddress& direccion, quint16 puerto) {
+    return direccion.toString() + u':' + QString::number(puerto);
+}
 }  // namespace
 
 struct Central::Cliente : QObject {
-    Cliente(QTcpSocket* s, qsizetype maximo, QObject* padre)
-        : QObject(padre),
-          socket(s),
-          cortador(maximo),
-          extremo(s->peerAddress().toString() + u':' + QString::number(s->peerPort())) {
-        s->setParent(this);
-    }
-    // Names travel as bytes; the log shows them in the suite's code page.
+    Cliente(int fd, QString e, qsizetype maximo, QObject* padre)
+        : QObject(padre), conexion(fd), cortador(maximo), extremo(std::move(e)) {}
+    // Names travel as bytes; the log shows them in the suite's code page, escaped.
     QString Descripcion() const {
-        return nombre.isEmpty() ? extremo : De1252(nombre.toLatin1()) + QStringLiteral(" (") + extremo + u')';
+        return nombre.isEmpty()
+                   ? extremo
+                   : TextoParaRegistro(De1252(nombre.toLatin1())) + QStringLiteral(" (") + extremo + u')';
     }
 
-    QTcpSocket* socket;
+    Conexion conexion;
     CortadorTramas cortador;
     QString extremo;  // peer address and port, for the log
     QString nombre;   // empty until the name frame
     bool fuera = false;
+    bool porEnviar = false;  // in porEnviar_
 };
 
-Central::Central(Limites limites, QObject* parent) : QObject(parent), limites_(limites) {
-    connect(&servidor_, &QTcpServer::newConnection, this, &Central::Nuevo);
+Central::Central(Limites limites, RedesPermitidas permitidas, QObject* parent)
+    : QObject(parent), limites_(limites), permitidas_(std::move(permitidas)) {
+    escucha_.Nueva = [this](int fd, const QHostAddress& direccion, quint16 puerto) {
+        Nuevo(fd, direccion, puerto);
+    };
+    // The allocator keeps freed memory for reuse; once leaves have settled, it goes back.
+    devolver_.setSingleShot(true);
+    devolver_.setInterval(1000);
+    connect(&devolver_, &QTimer::timeout, this, [] { ::malloc_trim(0); });
+    escucha_.Agotado = [](bool agotado, const QString& error) {
+        Anotar(agotado ? QStringLiteral("no file descriptor left (%1): new connections wait").arg(error)
+                       : QStringLiteral("accepting connections again"));
+    };
 }
 
 Central::~Central() {
@@ -44,46 +60,61 @@ Central::~Central() {
 }
 
 bool Central::Escuchar(const QHostAddress& direccion, quint16 puerto) {
-    return servidor_.listen(direccion, puerto);
+    return escucha_.Abrir(direccion, puerto);
 }
 
 void Central::Cerrar() {
-    servidor_.close();
-    for (Cliente* cliente : std::vector<Cliente*>(clientes_)) {
-        cliente->socket->disconnect(cliente);
-        cliente->socket->abort();
-        delete cliente;
-    }
+    escucha_.Cerrar();
+    for (Cliente* cliente : clientes_) delete cliente;
     clientes_.clear();
+    porEnviar_.clear();
+    sinNombre_ = 0;
 }
 
-void Central::Nuevo() {
-    while (QTcpSocket* socket = servidor_.nextPendingConnection()) {
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // Bounded reads: beyond this the kernel holds the bytes and TCP slows the sender down.
-        socket->setReadBufferSize(kLectura);
-        auto* cliente = new Cliente(socket, limites_.trama, this);
-        clientes_.push_back(cliente);
-        connect(socket, &QTcpSocket::readyRead, cliente, [this, cliente] { Leer(cliente); });
-        connect(socket, &QTcpSocket::disconnected, cliente, [this, cliente] { Baja(cliente); });
-        Leer(cliente);
+void Central::Nuevo(int fd, const QHostAddress& direccion, quint16 puerto) {
+    if (!permitidas_.Contiene(direccion)) {
+        ::close(fd);
+        Anotar(QStringLiteral("refuse ") + Extremo(direccion, puerto) +
+               QStringLiteral(": not an allowed address"));
+        return;
     }
+    auto* cliente = new Cliente(fd, Extremo(direccion, puerto), limites_.trama, this);
+    clientes_.push_back(cliente);
+    SinNombre(+1);
+    cliente->conexion.Legible = [this, cliente] { Leer(cliente); };
+    cliente->conexion.Fallo = [this, cliente] {
+        Baja(cliente);
+        Despachar();
+    };
+    QTimer::singleShot(limites_.plazoNombreMs, cliente, [this, cliente] {
+        if (!cliente->nombre.isEmpty()) return;
+        Expulsar(cliente, QStringLiteral("no name frame within %1 ms").arg(limites_.plazoNombreMs));
+        Despachar();
+    });
 }
 
 void Central::Leer(Cliente* cliente) {
+    // One read per wake-up: a client that sends without pause does not keep the others waiting.
+    const qsizetype leidos = cliente->conexion.Leer(bloque_.data(), static_cast<qsizetype>(bloque_.size()));
+    if (leidos < 0) Baja(cliente);
+    if (leidos > 0) {
+        cliente->cortador.Agregar(QByteArrayView(bloque_.data(), leidos));
+        Cortar(cliente);
+    }
+    Despachar();
+}
+
+void Central::Cortar(Cliente* cliente) {
     QByteArray trama;
-    while (!cliente->fuera) {
-        const QByteArray bytes = cliente->socket->read(kLectura);
-        if (bytes.isEmpty()) return;
-        cliente->cortador.Agregar(bytes);
-        auto corte = CortadorTramas::Corte::Falta;
-        while (!cliente->fuera &&
-               (corte = cliente->cortador.Siguiente(trama)) == CortadorTramas::Corte::Trama) {
-            if (const auto mensaje = LeerTrama(trama)) Atender(cliente, *mensaje);
-        }
-        if (!cliente->fuera && corte == CortadorTramas::Corte::Excedida) {
-            Expulsar(cliente, QStringLiteral("frame longer than %1 bytes").arg(limites_.trama));
-        }
+    auto corte = CortadorTramas::Corte::Falta;
+    while (!cliente->fuera && (corte = cliente->cortador.Siguiente(trama)) == CortadorTramas::Corte::Trama) {
+        if (const auto mensaje = LeerTrama(trama)) Atender(cliente, *mensaje);
+    }
+    if (cliente->fuera) return;
+    if (corte == CortadorTramas::Corte::Excedida) {
+        Expulsar(cliente, QStringLiteral("frame longer than %1 bytes").arg(limites_.trama));
+    } else if (cliente->cortador.Pendiente().isEmpty()) {
+        cliente->cortador = CortadorTramas(limites_.trama);  // an idle client keeps no buffer
     }
 }
 
@@ -109,17 +140,22 @@ void Central::Atender(Cliente* cliente, const tMensaje& mensaje) {
 }
 
 void Central::Registrar(Cliente* cliente, const QString& nombre) {
-    if (!cliente->nombre.isEmpty() || !NombreAdmisible(nombre)) return;
+    if (!cliente->nombre.isEmpty()) return;
+    if (!NombreAdmisible(nombre)) {
+        Expulsar(cliente,
+                 QStringLiteral("refused name \"%1\"").arg(TextoParaRegistro(De1252(nombre.toLatin1()))));
+        return;
+    }
     cliente->nombre = nombre;
+    SinNombre(-1);
     Anotar(QStringLiteral("join ") + cliente->Descripcion());
 }
 
 void Central::Enrutar(Cliente* cliente, tMensaje mensaje) {
     mensaje.orig = cliente->nombre;  // no client may speak for another
     QByteArray trama;                // built for the first receiver only
-    for (Cliente* destino : std::vector<Cliente*>(clientes_)) {
-        if (destino->fuera || destino->nombre.isEmpty() || !CoincideDestino(destino->nombre, mensaje.dest))
-            continue;
+    for (Cliente* destino : clientes_) {
+        if (destino->nombre.isEmpty() || !CoincideDestino(destino->nombre, mensaje.dest)) continue;
         if (trama.isEmpty()) trama = ArmarTrama(mensaje);
         Enviar(destino, trama);
     }
@@ -132,20 +168,30 @@ void Central::Responder(Cliente* cliente, const tMensaje& mensaje, const QString
 int Central::Coincidentes(const QString& destino) const {
     int cuenta = 0;
     for (const Cliente* cliente : clientes_) {
-        if (!cliente->fuera && !cliente->nombre.isEmpty() && CoincideDestino(cliente->nombre, destino))
-            ++cuenta;
+        if (!cliente->nombre.isEmpty() && CoincideDestino(cliente->nombre, destino)) ++cuenta;
     }
     return cuenta;
 }
 
 void Central::Enviar(Cliente* cliente, const QByteArray& trama) {
     if (cliente->fuera) return;
-    cliente->socket->write(trama);
-    // Out now rather than on a later turn of the event loop: one turn per receiver costs more than
-    // the send itself.
-    cliente->socket->flush();
-    if (cliente->socket->bytesToWrite() > limites_.salida)
-        Expulsar(cliente, QStringLiteral("more than %1 bytes unsent").arg(limites_.salida));
+    cliente->conexion.Poner(trama);
+    if (!cliente->porEnviar) porEnviar_.push_back(cliente);
+    cliente->porEnviar = true;
+}
+
+// Every receiver of the batch gets its bytes in one system call.
+void Central::Despachar() {
+    while (!porEnviar_.empty()) {
+        for (Cliente* cliente : std::exchange(porEnviar_, {})) {
+            cliente->porEnviar = false;
+            if (cliente->fuera) continue;
+            if (!cliente->conexion.Vaciar())
+                Baja(cliente);
+            else if (cliente->conexion.Pendientes() > limites_.salida)
+                Expulsar(cliente, QStringLiteral("more than %1 bytes unsent").arg(limites_.salida));
+        }
+    }
 }
 
 void Central::Expulsar(Cliente* cliente, const QString& motivo) {
@@ -158,15 +204,26 @@ void Central::Baja(Cliente* cliente) {
     if (cliente->fuera) return;
     cliente->fuera = true;
     std::erase(clientes_, cliente);
-    cliente->socket->disconnect(cliente);
-    cliente->socket->abort();
+    cliente->conexion.Cerrar();
+    escucha_.DescriptorLibre();
     // Callers up the stack may still hold the pointer: it goes when control is back in the loop.
     cliente->deleteLater();
-    if (cliente->nombre.isEmpty()) return;
+    devolver_.start();
+    if (cliente->nombre.isEmpty()) {
+        SinNombre(-1);
+        return;
+    }
     Anotar(QStringLiteral("leave ") + cliente->Descripcion());
     const QByteArray baja =
         ArmarTrama({QString(), QString(), QStringLiteral("*"), CMD_BAJA, cliente->nombre});
-    for (Cliente* otro : std::vector<Cliente*>(clientes_)) {
+    for (Cliente* otro : clientes_) {
         if (!otro->nombre.isEmpty()) Enviar(otro, baja);
     }
+}
+
+// Connections that have not said who they are may only hold so many descriptors: beyond that, new
+// ones wait in the kernel's queue.
+void Central::SinNombre(int cambio) {
+    sinNombre_ += cambio;
+    escucha_.Pausar(sinNombre_ >= limites_.sinNombre);
 }

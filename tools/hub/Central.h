@@ -4,13 +4,13 @@
 // others when a client leaves.
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
+#include <QTimer>
+#include <array>
 #include <vector>
 
-#include "common/hub/CortadorTramas.h"
+#include "Escucha.h"
+#include "Permitidas.h"
 #include "common/hub/modWinSock.h"
-
-class QTcpSocket;
 
 class Central : public QObject {
     Q_OBJECT
@@ -18,31 +18,41 @@ public:
     struct Limites {
         qsizetype trama = 64 * 1024;  // longest frame accepted, terminator included
         qint64 salida = 4 << 20;      // unsent bytes a client may have before it is dropped
+        int sinNombre = 32;           // connections at once that have not sent their name frame
+        int plazoNombreMs = 5000;     // time a connection has to send its name frame
     };
 
-    explicit Central(Limites limites, QObject* parent = nullptr);
+    Central(Limites limites, RedesPermitidas permitidas, QObject* parent = nullptr);
     ~Central() override;
 
     bool Escuchar(const QHostAddress& direccion, quint16 puerto);
-    quint16 Puerto() const { return servidor_.serverPort(); }
-    QString Error() const { return servidor_.errorString(); }
+    quint16 Puerto() const { return escucha_.Puerto(); }
+    QString Error() const { return escucha_.Error(); }
     void Cerrar();
 
 private:
     struct Cliente;
 
-    void Nuevo();
+    void Nuevo(int fd, const QHostAddress& direccion, quint16 puerto);
     void Leer(Cliente* cliente);
+    void Cortar(Cliente* cliente);
     void Atender(Cliente* cliente, const tMensaje& mensaje);
     void Registrar(Cliente* cliente, const QString& nombre);
     void Enrutar(Cliente* cliente, tMensaje mensaje);
     void Responder(Cliente* cliente, const tMensaje& mensaje, const QString& datos);
     int Coincidentes(const QString& destino) const;
     void Enviar(Cliente* cliente, const QByteArray& trama);
+    void Despachar();
     void Expulsar(Cliente* cliente, const QString& motivo);
     void Baja(Cliente* cliente);
+    void SinNombre(int cambio);
 
     Limites limites_;
-    QTcpServer servidor_;
-    std::vector<Cliente*> clientes_;  // in order of arrival; each one owned by this object
+    RedesPermitidas permitidas_;
+    Escucha escucha_;
+    std::vector<Cliente*> clientes_;   // in order of arrival; each one owned by this object
+    std::vector<Cliente*> porEnviar_;  // clients with queued bytes, flushed once per batch
+    int sinNombre_ = 0;
+    QTimer devolver_;                       // after clients left, gives their memory back to the system
+    std::array<char, 64 * 1024> bloque_{};  // one read
 };

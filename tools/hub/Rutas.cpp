@@ -1,5 +1,7 @@
 #include "Rutas.h"
 
+#include <algorithm>
+
 bool CoincideDestino(const QString& nombre, const QString& destino) {
     if (destino == QStringLiteral("*")) return true;
     if (destino.startsWith(QStringLiteral("*."))) return nombre.endsWith(QStringView(destino).sliced(1));
@@ -10,8 +12,36 @@ bool TextoDeCabecera(const QString& texto) {
     return !texto.contains(u'<') && !texto.contains(u'>') && !texto.contains(u'\\');
 }
 
+namespace {
+bool EsControl(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+// Names are held as bytes (one Latin-1 character each): the control bytes of the suite's code page.
+bool EsByteDeControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+}  // namespace
+
 bool NombreAdmisible(const QString& nombre) {
-    return !nombre.isEmpty() && nombre.size() <= 255 && TextoDeCabecera(nombre);
+    return !nombre.isEmpty() && nombre.size() <= 255 && TextoDeCabecera(nombre) &&
+           std::none_of(nombre.begin(), nombre.end(), EsByteDeControl);
+}
+
+QString TextoParaRegistro(const QString& texto) {
+    QString escrito;
+    escrito.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == u'\\')
+            escrito += QStringLiteral("\\\\");
+        else if (!EsControl(c))
+            escrito += c;
+        else if (c.unicode() <= 0xFF)
+            escrito += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            escrito += QStringLiteral("\\u{%1}").arg(c.unicode(), 4, 16, QChar(u'0'));
+    }
+    return escrito;
 }
 
 std::optional<tMensaje> LeerTrama(QByteArrayView trama) {

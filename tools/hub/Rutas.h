@@ -14,8 +14,13 @@ bool CoincideDestino(const QString& nombre, const QString& destino);
 // read the fields of the frame differently from the hub).
 bool TextoDeCabecera(const QString& texto);
 
-// A client name the hub registers: a header text of 1 to 255 characters.
+// A client name the hub registers: a header text of 1 to 255 characters, none of them a control
+// character (a line break in a name would write lines of its own into the log).
 bool NombreAdmisible(const QString& nombre);
+
+// A text received from a client as the log shows it: backslashes doubled and every control character
+// written as \xNN (\u{NNNN} above 0xFF), so that one log line stays one line.
+QString TextoParaRegistro(const QString& texto);
 
 // The hub reads and writes frames byte for byte (as Latin-1, which maps every byte to one character
 // and back), so it passes on every byte of the payload exactly as received, whatever the code page.

@@ -1,4 +1,5 @@
-// vastel-hub [--listen ADDRESS] [--port N]: the suite's message hub. Runs until SIGTERM or SIGINT.
+// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]...: the suite's message hub. Runs until
+// SIGTERM or SIGINT.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -24,6 +25,10 @@ int main(int argc, char* argv[]) {
                         QStringLiteral("address"), QStringLiteral("127.0.0.1")});
     opciones.addOption({QStringLiteral("port"), QStringLiteral("TCP port (0 picks a free one)."),
                         QStringLiteral("port"), QStringLiteral("17010")});
+    opciones.addOption({QStringLiteral("allow"),
+                        QStringLiteral("Accept clients from this network (address/prefix, or one address); "
+                                       "repeat for several. Default: loopback only."),
+                        QStringLiteral("network")});
     opciones.process(app);
 
     const QHostAddress direccion(opciones.value(QStringLiteral("listen")));
@@ -33,16 +38,22 @@ int main(int argc, char* argv[]) {
         Salir(QStringLiteral("bad --listen or --port"));
         return 2;
     }
+    const auto permitidas = RedesPermitidas::Leer(opciones.values(QStringLiteral("allow")));
+    if (!permitidas) {
+        Salir(QStringLiteral("bad --allow"));
+        return 2;
+    }
     if (!PararConSenales(app)) {
         Salir(QStringLiteral("cannot install the signal handlers"));
         return 1;
     }
-    Central central(Central::Limites{});
+    Central central(Central::Limites{}, *permitidas);
     if (!central.Escuchar(direccion, static_cast<quint16>(puerto))) {
         Salir(QStringLiteral("cannot listen on ") + direccion.toString() + u':' + QString::number(puerto) +
               QStringLiteral(": ") + central.Error());
         return 1;
     }
+    Salir(QStringLiteral("clients from ") + permitidas->Texto());
     Salir(QStringLiteral("listening on ") + direccion.toString() + u':' + QString::number(central.Puerto()));
     const int codigo = app.exec();
     central.Cerrar();

@@ -84,7 +84,11 @@ void ConexionHub::EnviarTrama(const tMensaje& mensaje) {
 }
 
 void ConexionHub::Leer() {
-    cortador_.Agregar(socket_.readAll());
+    Recibir(socket_.readAll());
+}
+
+void ConexionHub::Recibir(QByteArrayView bytes) {
+    cortador_.Agregar(bytes);
     QByteArray trama;
     CortadorTramas::Corte corte;
     while ((corte = cortador_.Siguiente(trama)) == CortadorTramas::Corte::Trama) {

@@ -27,6 +27,8 @@ public:
 
     // Waits until everything sent so far has left for the hub; false when it did not in time.
     bool Vaciar(int ms);
+    // Bytes as the hub sent them: each complete frame logged and handed on.
+    void Recibir(QByteArrayView bytes);
 
     // Every received frame but keep-alive answers; unset means nobody listens.
     std::function<void(const tMensaje&)> Mensaje;
@@ -45,6 +47,5 @@ private:
     QString nombre_;
     QTcpSocket socket_;
     QTimer reintento_;
-    // The hub accepts frames up to 64 KiB; escaping their payload again can at most double them.
-    CortadorTramas cortador_{256 * 1024};
+    CortadorTramas cortador_{kMaximoTramaDelHub};
 };

@@ -7,7 +7,8 @@
 // empty answer. Every request is logged on standard error as "GET target".
 // Odd answers for the tests: --page answers every query with a web page, --mute never answers,
 // --digest TEXT publishes TEXT in place of the digest, --no-length sends the installer without
-// its size, --missing links to an installer the download then does not find (404).
+// its size, --missing links to an installer the download then does not find (404), --link URL
+// answers the link query with URL in place of the download's.
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -30,12 +31,14 @@ const QString kOpcionMudo = QStringLiteral("mute");
 const QString kOpcionDigesto = QStringLiteral("digest");
 const QString kOpcionSinTamano = QStringLiteral("no-length");
 const QString kOpcionPerdido = QStringLiteral("missing");
+const QString kOpcionEnlace = QStringLiteral("link");
 
 struct Configuracion {
     QString version;
     QString modulo;
     QString instalador;  // path of the file served
     QByteArray digesto;  // published for the installer
+    QByteArray enlace;   // answered in place of the download's link, when given
     bool pagina = false;
     bool mudo = false;
     bool sinTamano = false;
@@ -95,6 +98,7 @@ private:
     }
 
     QByteArray Enlace(const PeticionHttp& p) const {
+        if (!c_.enlace.isEmpty()) return c_.enlace;
         if (c_.instalador.isEmpty()) return {};
         return "http://" + p.DireccionLocal().toString().toUtf8() + ':' +
                QByteArray::number(p.PuertoLocal()) + kRutaDescargas.toUtf8() +
@@ -131,6 +135,7 @@ void AgregarOpciones(QCommandLineParser& opciones) {
                         QStringLiteral("text")});
     opciones.addOption({kOpcionSinTamano, QStringLiteral("Send the installer without its size.")});
     opciones.addOption({kOpcionPerdido, QStringLiteral("Link to an installer the download does not find.")});
+    opciones.addOption({kOpcionEnlace, QStringLiteral("Answer the link query with this URL."), QStringLiteral("url")});
 }
 
 class RolActualizar : public Rol {
@@ -146,6 +151,7 @@ public:
         c.mudo = opciones.isSet(kOpcionMudo);
         c.sinTamano = opciones.isSet(kOpcionSinTamano);
         c.perdido = opciones.isSet(kOpcionPerdido);
+        c.enlace = opciones.value(kOpcionEnlace).toUtf8();
         if (!c.instalador.isEmpty()) {
             QFile f(c.instalador);
             QCryptographicHash h(QCryptographicHash::Sha256);

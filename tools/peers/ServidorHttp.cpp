@@ -105,20 +105,33 @@ void ServidorHttp::Leer(QTcpSocket* s) {
         s->readAll();
         return;
     }
-    const QByteArray pedido = s->property("pedido").toByteArray() + s->readAll();
-    if (pedido.indexOf("\r\n\r\n") < 0) {
-        if (pedido.size() > kMaximoCabecera)
-            s->abort();
-        else
-            s->setProperty("pedido", pedido);
+    const QByteArray recibido = s->property("pedido").toByteArray() + s->readAll();
+    const Pedido pedido = LeerPedido(recibido);
+    if (pedido.estado == Pedido::Estado::Excedido) return s->abort();
+    if (pedido.estado == Pedido::Estado::Incompleto) {
+        s->setProperty("pedido", recibido);
         return;
     }
     s->setProperty("atendido", true);
     s->setProperty("pedido", QVariant());
-    const QList<QByteArray> linea = pedido.left(pedido.indexOf("\r\n")).split(' ');
-    const PeticionHttp peticion(s, linea.size() == 3 ? linea[1] : QByteArray());
-    if (linea.size() != 3 || linea[0] != "GET") return peticion.Responder(405, "text/plain", {});
+    const PeticionHttp peticion(s, pedido.destino);
+    if (pedido.metodo != "GET") return peticion.Responder(405, "text/plain", {});
     manejador_(peticion);
+}
+
+Pedido LeerPedido(const QByteArray& recibido) {
+    Pedido p;
+    if (recibido.indexOf("\r\n\r\n") < 0) {
+        p.estado = recibido.size() > kMaximoCabecera ? Pedido::Estado::Excedido : Pedido::Estado::Incompleto;
+        return p;
+    }
+    p.estado = Pedido::Estado::Completo;
+    const QList<QByteArray> linea = recibido.left(recibido.indexOf("\r\n")).split(' ');
+    if (linea.size() == 3) {
+        p.metodo = linea[0];
+        p.destino = linea[1];
+    }
+    return p;
 }
 
 QString DecodificarPorciento(const QString& texto) {

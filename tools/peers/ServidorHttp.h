@@ -76,5 +76,16 @@ private:
     QTcpServer servidor_;
 };
 
+// How far a connection's request has come, from the bytes it sent so far: complete once the headers
+// have ended, too long past 16 KiB without. The method and target of a complete request are empty
+// when its first line is not three words.
+struct Pedido {
+    enum class Estado { Incompleto, Completo, Excedido };
+    Estado estado = Estado::Incompleto;
+    QByteArray metodo;
+    QByteArray destino;
+};
+Pedido LeerPedido(const QByteArray& recibido);
+
 // Percent-encoded UTF-8 back to text ("a%20b" -> "a b").
 QString DecodificarPorciento(const QString& texto);

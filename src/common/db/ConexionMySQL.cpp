@@ -153,6 +153,10 @@ bool ConexionMySQL::Disponible() {
         Registrar(u"Conexión con la base de datos perdida"_qs);
     }
     if (!perdida_) return true;
+    if (transaccionAbierta_) {
+        FijarError(kErrorConexionPerdida, u"MySQL server has gone away (its transaction with it)"_qs);
+        return false;
+    }
     const auto ahora = std::chrono::steady_clock::now();
     if (finUltimoFallo_ && ahora - *finUltimoFallo_ < pausaReapertura_) {
         // Within the pause the network is left alone, so a server that is down costs nothing here.

@@ -39,6 +39,11 @@ public:
     // Least time after a failed reopen before the next one (kPausaReapertura unless set).
     void FijarPausaReapertura(std::chrono::milliseconds pausa) { pausaReapertura_ = pausa; }
 
+    // While a transaction is open a lost session is not reopened: what the transaction wrote went
+    // with it, and a new session would take the rest on its own. Statements fail with
+    // kErrorConexionPerdida until the transaction is over.
+    void FijarTransaccionAbierta(bool abierta) { transaccionAbierta_ = abierta; }
+
     // `servidor` is "host" or "host:port" (3306 when no port is given); `base` may be "".
     // Closes a connection already open first. On failure the error number and text tell why.
     bool Abrir(const QString& servidor, const QString& usuario, const QString& clave, const QString& base);
@@ -100,6 +105,7 @@ private:
     bool perdida_ = false;
     std::optional<std::chrono::steady_clock::time_point> finUltimoFallo_;  // of the last failed reopen
     std::chrono::milliseconds pausaReapertura_ = kPausaReapertura;
+    bool transaccionAbierta_ = false;
     unsigned numeroError_ = 0;
     QString textoError_;
 };

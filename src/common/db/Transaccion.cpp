@@ -8,7 +8,7 @@ constexpr unsigned kErrorSinDetalle = 1;
 }  // namespace
 
 Transaccion::Transaccion(std::shared_ptr<ConexionMySQL> cn) : cn_(std::move(cn)) {
-    Paso(QStringLiteral("START TRANSACTION"));
+    if (Paso(QStringLiteral("START TRANSACTION"))) cn_->FijarTransaccionAbierta(true);
 }
 
 Transaccion::~Transaccion() {
@@ -31,10 +31,10 @@ bool Transaccion::Ejecutar(const QString& sql) {
     return Paso(sql);
 }
 
-bool Transaccion::Comprobar(bool correcto, const QString& motivo) {
+bool Transaccion::Comprobar(bool correcto, const QString& motivo, unsigned numero) {
     if (Fallida()) return false;
     if (correcto) return true;
-    numeroError_ = kErrorSinDetalle;
+    numeroError_ = numero != 0 ? numero : kErrorSinDetalle;
     textoError_ = motivo;
     Deshacer();
     return false;
@@ -43,6 +43,7 @@ bool Transaccion::Comprobar(bool correcto, const QString& motivo) {
 bool Transaccion::Confirmar() {
     if (!Paso(QStringLiteral("COMMIT"))) return false;
     terminada_ = true;
+    cn_->FijarTransaccionAbierta(false);
     return true;
 }
 
@@ -51,6 +52,7 @@ bool Transaccion::Confirmar() {
 void Transaccion::Deshacer() {
     if (terminada_) return;
     terminada_ = true;
+    cn_->FijarTransaccionAbierta(false);
     if (numeroError_ == kErrorConexionPerdida) return;
     cn_->Ejecutar(QStringLiteral("ROLLBACK"));
     cn_->LimpiarError();

@@ -19,8 +19,8 @@ public:
     // Runs one statement without rows; false once any step has failed.
     bool Ejecutar(const QString& sql);
     // Takes the outcome of a step run by other means (a named action's result), with the text to
-    // keep when it failed and the connection no longer holds one.
-    bool Comprobar(bool correcto, const QString& motivo = QString());
+    // keep when it failed and the connection no longer holds one, and its error number if known.
+    bool Comprobar(bool correcto, const QString& motivo = QString(), unsigned numero = 0);
     // Commits; false, with everything rolled back, when any step failed or the commit did.
     bool Confirmar();
 

@@ -221,6 +221,18 @@ std::unique_ptr<ResultadoMySQL> clsDB::EjecutarSQL(const QString& strSQL, bool V
 QVariant clsDB::GetCampoDB(const QString& Campo, const QString& Comando, qint32 pos,
                            const std::shared_ptr<ConexionMySQL>& cnSQL, const QVariant& RetError,
                            const QVariant& RetNull) {
+    return LeeCampo(Campo, Comando, Comando, pos, cnSQL, RetError, RetNull);
+}
+
+QVariant clsDB::GetCampoDBReservado(const QString& Campo, const QString& Comando,
+                                    const QString& ComandoVisible, const QVariant& RetError,
+                                    const QVariant& RetNull) {
+    return LeeCampo(Campo, Comando, ComandoVisible, 0, nullptr, RetError, RetNull);
+}
+
+QVariant clsDB::LeeCampo(const QString& Campo, const QString& Comando, const QString& ComandoVisible,
+                         qint32 pos, const std::shared_ptr<ConexionMySQL>& cnSQL, const QVariant& RetError,
+                         const QVariant& RetNull) {
     const std::uint32_t inicio = TickMs();
     std::unique_ptr<ResultadoMySQL> rst = ConexionDe(cnSQL)->Ejecutar(Comando);
     if (!rst) return RetError;
@@ -235,7 +247,7 @@ QVariant clsDB::GetCampoDB(const QString& Campo, const QString& Comando, qint32 
         }
     }
     rst->Cerrar();
-    RegistrarTiempo(u"GetCampoDB"_qs, Duracion(inicio), kBuscar, Comando, QString());
+    RegistrarTiempo(u"GetCampoDB"_qs, Duracion(inicio), kBuscar, ComandoVisible, QString());
     return respuesta;
 }
 

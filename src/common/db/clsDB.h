@@ -70,6 +70,10 @@ public:
     QVariant GetCampoDB(const QString& Campo, const QString& Comando, qint32 pos = 0,
                         const std::shared_ptr<ConexionMySQL>& cnSQL = nullptr,
                         const QVariant& RetError = QString(u""_qs), const QVariant& RetNull = QVariant());
+    // As GetCampoDB on the first row, for a query that holds a secret (an employee's code): the run
+    // log and TiempoSQL see ComandoVisible, the query with the secret left out, instead.
+    QVariant GetCampoDBReservado(const QString& Campo, const QString& Comando, const QString& ComandoVisible,
+                                 const QVariant& RetError, const QVariant& RetNull);
     // As GetCampoDB, a NULL also giving RetError.
     QVariant GetCampoDBErr(const QString& Campo, const QString& Comando, qint32 pos = 0,
                            const std::shared_ptr<ConexionMySQL>& cnSQL = nullptr,
@@ -122,6 +126,9 @@ private:
     void RegistrarTiempo(const QString& strName, qint32 Duracion, qint32 Action, const QString& strSQL,
                          const QString& strTable);
     bool ComprobarError(ConexionMySQL& cn, const QString& strSQL);
+    QVariant LeeCampo(const QString& Campo, const QString& Comando, const QString& ComandoVisible, qint32 pos,
+                      const std::shared_ptr<ConexionMySQL>& cnSQL, const QVariant& RetError,
+                      const QVariant& RetNull);
     bool Bloquear(ConexionMySQL& cn, const QString& strTabla, bool& blnError);
     bool Desbloquear(ConexionMySQL& cn, bool& blnError);
     std::shared_ptr<ConexionMySQL> ConexionDe(const std::shared_ptr<ConexionMySQL>& cnSQL) const;

@@ -5,6 +5,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+// The longest frame a client takes from the hub, its terminator included. The hub takes frames up
+// to 64 KiB; forwarding one stamps the sender's name and escapes the payload again, which at most
+// doubles it.
+inline constexpr qsizetype kMaximoTramaDelHub = 256 * 1024;
+
 class CortadorTramas {
 public:
     enum class Corte { Trama, Falta, Excedida };

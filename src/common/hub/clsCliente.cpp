@@ -4,7 +4,6 @@
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QTimer>
-#include <limits>
 
 #include "common/util/Texto1252.h"
 #include "common/util/modGeneral.h"
@@ -15,12 +14,9 @@ constexpr char TAG_TIMER[] = "Tag";
 constexpr char LATIDO_PENDIENTE[] = "0";
 constexpr char LATIDO_RESPONDIDO[] = "1";
 constexpr char DATOS_LATIDO[] = "OCULTO";
-// The hub is trusted with frames of any length: a frame waits in the buffer however many
-// arrivals it takes.
-constexpr qsizetype SIN_LIMITE = std::numeric_limits<qsizetype>::max();
 }  // namespace
 
-clsCliente::clsCliente(QObject* parent) : QObject(parent), buffer(SIN_LIMITE) {}
+clsCliente::clsCliente(QObject* parent) : QObject(parent), buffer(MAXIMO_TRAMA) {}
 
 clsCliente::~clsCliente() {
     if (tcpCliente) Desconectar();
@@ -143,7 +139,7 @@ QString clsCliente::EstadoLatido() const {
 }
 
 void clsCliente::VaciarBuffer() {
-    buffer = CortadorTramas(SIN_LIMITE);
+    buffer = CortadorTramas(MAXIMO_TRAMA);
 }
 
 void clsCliente::EntregarTrama(const QByteArray& trama) {
@@ -198,10 +194,21 @@ void clsCliente::tcpCliente_DataArrival() {
         // Read again after every frame: a handler may have waited while more came in, and a
         // nested arrival may have taken frames from the buffer meanwhile.
         if (tcpCliente && tcpCliente->bytesAvailable() > 0) buffer.Agregar(tcpCliente->readAll());
-        if (buffer.Siguiente(trama) != CortadorTramas::Corte::Trama) return;
+        const CortadorTramas::Corte corte = buffer.Siguiente(trama);
+        if (corte == CortadorTramas::Corte::Excedida) return TramaExcedida();
+        if (corte != CortadorTramas::Corte::Trama) return;
         EntregarTrama(trama);
         if (!yo) return;
     }
+}
+
+// No hub of ours sends such a frame, and the stream cannot be read past it: the link is dropped as
+// after a socket error, and the keep-alive's next tick reconnects.
+void clsCliente::TramaExcedida() {
+    const QPointer<clsCliente> yo(this);
+    InformarError(static_cast<qint16>(QAbstractSocket::UnknownSocketError),
+                  QStringLiteral("Frame from the hub longer than %1 bytes").arg(MAXIMO_TRAMA));
+    if (yo) MarcarLatido(LATIDO_PENDIENTE);
 }
 
 void clsCliente::tcpCliente_Error(QAbstractSocket::SocketError error) {

@@ -20,6 +20,7 @@ class clsCliente : public QObject {
 public:
     // Keep-alive period, set on the lent timer by Conectar.
     static constexpr int PERIODO_LATIDO_MS = 5000;
+    static constexpr qsizetype MAXIMO_TRAMA = kMaximoTramaDelHub;
 
     explicit clsCliente(QObject* parent = nullptr);
     // Runs Desconectar when a socket is lent, so the owner hears Desconectado: release the client
@@ -62,6 +63,7 @@ private:
     QString EstadoLatido() const;
     void VaciarBuffer();
     void EntregarTrama(const QByteArray& trama);
+    void TramaExcedida();
     void Reconectar();
 
     void tcpCliente_Connect();
@@ -72,7 +74,8 @@ private:
 
     QPointer<QTcpSocket> tcpCliente;
     QPointer<QTimer> tmrConectar;
-    // Received text not yet handed out; cut in time linear in the bytes received.
+    // Received text not yet handed out; cut in time linear in the bytes received, and never more
+    // than a frame long.
     CortadorTramas buffer;
     QString host;
     // Wider than 16 signed bits: hub ports above 32767 are ordinary on this system.

@@ -1,12 +1,17 @@
 #include "common/media/DuracionAudio.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 namespace {
 
-std::uint32_t LeerU32(const QByteArray& b, qsizetype pos) {
+// Far above any announcement or spoken text: a larger file is not one of our sounds.
+constexpr qint64 kMaximoMpeg = 64 * 1024 * 1024;
+
+std::uint32_t LeerU32(QByteArrayView b, qsizetype pos) {
     return qFromLittleEndian<quint32>(b.constData() + pos);
 }
 
@@ -52,7 +57,7 @@ std::optional<Trama> LeerTrama(const unsigned char* h) {
     return t;
 }
 
-qsizetype TrasId3(const QByteArray& d) {
+qsizetype TrasId3(QByteArrayView d) {
     if (d.size() < 10 || !d.startsWith("ID3")) return 0;
     const auto b = [&d](int i) { return static_cast<unsigned char>(d[i]) & 0x7F; };
     const qsizetype largo = (b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9);
@@ -62,33 +67,42 @@ qsizetype TrasId3(const QByteArray& d) {
 
 }  // namespace
 
-std::optional<qint64> DuracionWavMs(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+std::optional<qint64> DuracionWavMs(QIODevice& f) {
     const QByteArray cabecera = f.read(12);
     if (cabecera.size() < 12 || !cabecera.startsWith("RIFF") || cabecera.mid(8, 4) != "WAVE") {
         return std::nullopt;
     }
     std::uint32_t bytesPorSegundo = 0;
+    // Every step moves on by at least a chunk header, so the walk ends within the file.
     while (true) {
         const QByteArray trozo = f.read(8);
         if (trozo.size() < 8) return std::nullopt;
-        const std::uint32_t largo = LeerU32(trozo, 4);
+        const qint64 largo = LeerU32(trozo, 4);
+        // A length field is believed only as far as the file holds the bytes it claims.
+        const qint64 quedan = f.size() - f.pos();
+        if (trozo.startsWith("data")) {
+            if (bytesPorSegundo == 0) return std::nullopt;
+            // A sound written to a pipe carries no real length here: what is there is played.
+            return std::min(largo, quedan) * 1000 / bytesPorSegundo;
+        }
+        if (largo > quedan) return std::nullopt;
+        const qint64 siguiente = f.pos() + largo + (largo % 2);
         if (trozo.startsWith("fmt ")) {
-            const QByteArray fmt = f.read(largo);
+            const QByteArray fmt = f.read(std::min<qint64>(largo, 16));
             if (fmt.size() < 12) return std::nullopt;
             bytesPorSegundo = LeerU32(fmt, 8);
-            if (largo % 2) f.read(1);
-        } else if (trozo.startsWith("data")) {
-            if (bytesPorSegundo == 0) return std::nullopt;
-            return static_cast<qint64>(largo) * 1000 / bytesPorSegundo;
-        } else if (!f.seek(f.pos() + largo + (largo % 2))) {
-            return std::nullopt;
         }
+        if (!f.seek(siguiente)) return std::nullopt;
     }
 }
 
-qint64 DuracionMpegMs(const QByteArray& datos) {
+std::optional<qint64> DuracionWavMs(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return DuracionWavMs(f);
+}
+
+qint64 DuracionMpegMs(QByteArrayView datos) {
     const auto* d = reinterpret_cast<const unsigned char*>(datos.constData());
     qsizetype pos = TrasId3(datos);
     // Before the first frame, a little junk is tolerated; after it, frames must follow each other.
@@ -110,8 +124,10 @@ qint64 DuracionMpegMs(const QByteArray& datos) {
 }
 
 qint64 DuracionAudioMs(const QString& ruta) {
-    if (const std::optional<qint64> wav = DuracionWavMs(ruta)) return *wav;
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return 0;
+    // A wave file that fails its own reading is no MPEG audio either.
+    if (f.peek(12).startsWith("RIFF")) return DuracionWavMs(f).value_or(0);
+    if (f.size() > kMaximoMpeg) return 0;
     return DuracionMpegMs(f.readAll());
 }

@@ -12,6 +12,7 @@
 
 #include "common/db/LeerValorDB.h"
 #include "common/media/DuracionAudio.h"
+#include "common/util/DireccionWeb.h"
 #include "common/util/EsperaEventos.h"
 
 namespace {
@@ -65,7 +66,8 @@ bool Descargar(const QUrl& url, QFile& archivo, bool ceder) {
         }
     });
     const QNetworkReply* r = respuesta.get();
-    if (!EsperarSirviendoEventos([r] { return r->isFinished(); }, kLimiteDescargaMs, ceder)) {
+    if (!EsperarSirviendoEventos([r] { return r->isFinished(); }, kLimiteDescargaMs, ceder) ||
+        !r->isFinished()) {
         respuesta->abort();
         return false;
     }
@@ -111,9 +113,9 @@ bool Reproducir(const QString& ruta, bool ceder) {
         return alFinal || jugador.error() != QMediaPlayer::NoError ||
                (sonando && jugador.playbackState() != QMediaPlayer::PlayingState);
     };
-    EsperarSirviendoEventos(terminado, static_cast<int>(largo) + kMargenReproduccionMs, ceder);
+    const bool sigue = EsperarSirviendoEventos(terminado, static_cast<int>(largo) + kMargenReproduccionMs, ceder);
     jugador.stop();
-    return alFinal;
+    return sigue && alFinal;
 }
 
 }  // namespace
@@ -131,7 +133,7 @@ bool HablarTexto(const QString& strTexto, const QString& strIdioma, bool ceder) 
     const QString base = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla)).toString();
     if (base.trimmed().isEmpty()) return false;
     const QUrl url = UrlHabla(base, strIdioma, texto);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) return false;
+    if (!EsDireccionWeb(url)) return false;
 
     // A file of this request's own, so two stations on one machine never share one: made anew under
     // a name nobody can foresee (a link planted in the shared folder is never followed), and

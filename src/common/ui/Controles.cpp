@@ -138,3 +138,13 @@ void KForma::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(r.left(), r.top(), qMin(ancho_, r.width()), r.height()), borde);
     p.fillRect(QRect(r.right() - ancho_ + 1, r.top(), ancho_, r.height()), borde);
 }
+
+KForma* MarcoVentana(QWidget* ventana, std::uint32_t color, int ancho) {
+    auto* marco = new KForma(ventana);
+    marco->SetBorderColor(color);
+    marco->SetBorderWidth(ancho);
+    marco->setGeometry(ventana->rect());
+    marco->show();
+    marco->raise();
+    return marco;
+}

@@ -133,3 +133,6 @@ private:
     int ancho_ = 1;
     bool relleno_ = false;
 };
+
+// A frame around the whole window, above its controls: BorderColor and BorderWidth as given.
+KForma* MarcoVentana(QWidget* ventana, std::uint32_t color, int ancho);

@@ -133,10 +133,7 @@ frmTexto::frmTexto(QWidget* parent) : QDialog(parent) {
     tmrExit->setSingleShot(true);
     connect(tmrExit, &QTimer::timeout, this, &QWidget::close);
 
-    Shape1 = new KForma(this);
-    Shape1->SetBorderColor(kColorBorde);
-    Shape1->SetBorderWidth(3);
-    Shape1->setGeometry(rect());
+    Shape1 = MarcoVentana(this, kColorBorde, 3);
 }
 
 void frmTexto::CreaTeclas() {

@@ -7,6 +7,13 @@
 
 using ColorBGR = std::uint32_t;
 
+inline constexpr ColorBGR kColorNegro = 0x000000;
+inline constexpr ColorBGR kColorBlanco = 0xFFFFFF;
+inline constexpr ColorBGR kColorRojo = 0x0000FF;
+inline constexpr ColorBGR kColorVerde = 0x00FF00;
+inline constexpr ColorBGR kColorAmarillo = 0x00FFFF;
+inline constexpr ColorBGR kColorGrisOscuro = 0x404040;
+
 inline constexpr ColorBGR kColorTextoGris = 0x80000011;
 // Used for grey text when no desktop palette is there to ask.
 inline constexpr ColorBGR kGrisFijo = 0x808080;

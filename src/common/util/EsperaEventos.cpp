@@ -1,8 +1,13 @@
 #include "common/util/EsperaEventos.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+
+namespace {
+bool enMarcha = true;
+}  // namespace
 
 bool EsperarSirviendoEventos(const std::function<bool()>& listo, int limiteMs, bool ceder) {
     const QDeadlineTimer fin(limiteMs);
@@ -12,9 +17,24 @@ bool EsperarSirviendoEventos(const std::function<bool()>& listo, int limiteMs, b
     latido.start(5);
     const QEventLoop::ProcessEventsFlags banderas =
         QEventLoop::WaitForMoreEvents | (ceder ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    while (!listo()) {
-        if (fin.hasExpired()) return false;
-        bucle.processEvents(banderas);
-    }
-    return true;
+    while (enMarcha && !listo() && !fin.hasExpired()) bucle.processEvents(banderas);
+    return enMarcha;
+}
+
+bool ServirEventos() {
+    if (enMarcha) QCoreApplication::processEvents();
+    return enMarcha;
+}
+
+bool ProgramaEnMarcha() {
+    return enMarcha;
+}
+
+void IniciarPrograma() {
+    enMarcha = true;
+}
+
+void TerminarPrograma(int codigo) {
+    enMarcha = false;
+    QCoreApplication::exit(codigo);
 }

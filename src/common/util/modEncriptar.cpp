@@ -1,13 +1,13 @@
 #include "common/util/modEncriptar.h"
 
-#include <QCoreApplication>
-
 #include "common/util/CodigoPagina.h"
+#include "common/util/EsperaEventos.h"
 
 namespace {
-// Long texts let timers and socket events run in the middle.
+// Long texts let timers and socket events run in the middle. The text is worked out whole all the
+// same: it changes nothing outside, whether or not the program ends meanwhile.
 void cederTurno() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    ServirEventos();
 }
 }  // namespace
 

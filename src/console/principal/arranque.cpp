@@ -50,19 +50,23 @@ void frmPrincipal::Form_Load() {
                                     "Barra de Tareas"),
                      QMessageBox::Warning, QCoreApplication::applicationName());
         codigoSalida_ = 1;
-        blnTerminado_ = true;
-        QCoreApplication::exit(codigoSalida_);
+        TerminarPrograma(codigoSalida_);
         return;
     }
 
+    // Every step that serves the event queue (the splash, the session dialog, the update check, the
+    // lights) may have had the exit routine run inside it: the start-up then goes no further.
     cnPrincipal = std::make_shared<ConexionMySQL>();
     CreaObjetos();
 
     MuestraSplash(true);
     frmSplash::SetCaption(QStringLiteral("Accediendo a la Base de Datos"));
+    if (!ProgramaEnMarcha()) return;
 
-    if (!objLogin->Ejecutar(cnPrincipal, QStringLiteral("Brenquil"), false, true, QString(), QString(), true,
-                            true)) {
+    const bool abierta = objLogin->Ejecutar(cnPrincipal, QStringLiteral("Brenquil"), false, true, QString(),
+                                            QString(), true, true);
+    if (!ProgramaEnMarcha()) return;
+    if (!abierta) {
         codigoSalida_ = 1;
         Terminar(false);
         return;
@@ -70,6 +74,7 @@ void frmPrincipal::Form_Load() {
     if (objConfig.INI_ACTUALIZAR_VERSION) {
         frmVersion version;
         version.Ejecutar(cnPrincipal, QStringLiteral("vastel"), true);
+        if (!ProgramaEnMarcha()) return;
     }
     objDB->SetCon(cnPrincipal, QString());
     ConfirmaEstacion();
@@ -85,18 +90,19 @@ void frmPrincipal::Form_Load() {
     cmdSalida->setText(QString());
     frmSplash::SetCaption(QStringLiteral("Preparando Karts"));
     PreparaKarts(true);
-    if (blnTerminado_) return;
+    if (!ProgramaEnMarcha()) return;
     frmSplash::SetCaption(QStringLiteral("Iniciando..."));
+    if (!ProgramaEnMarcha()) return;
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);
     blnPalvorConectado = false;
     objCliente->Conectar(tcpCliente, objConfig.INI_SERVIDOR_WINSOCK,
                          objConfig.INI_PUERTO_WINSOCK, tmrCliente);
-    if (blnTerminado_) return;
     blnPedidoAqui = false;
     ActualizaSemaforo();
-    if (blnTerminado_) return;
+    if (!ProgramaEnMarcha()) return;
     frmSplash::Descargar();
+    if (!ProgramaEnMarcha()) return;
     lngIdTanda = objDB
                      ->GetCampoDBErr(QStringLiteral("max_tanda"),
                                      QStringLiteral("SELECT MAX(tanda_id) AS max_tanda FROM tandas_pilotos"),
@@ -141,39 +147,37 @@ void frmPrincipal::Terminar(bool blnApagarPC) {
     blnTerminando_ = true;
     blnSalir = false;
     blnApagadoRecibido = false;
-    if (objCliente && objCliente->EstaConectado()) {
+    // The program runs on through both waits: only the end of this routine ends it.
+    if (objCliente->EstaConectado()) {
         Envia(QStringLiteral("APAGADO"), QStringLiteral("*"), CMD_MENSAJE, QStringLiteral("1"));
-        EsperaHasta(blnApagadoRecibido, kEsperaEcoApagadoMs);
+        EsperarSirviendoEventos([this] { return blnApagadoRecibido; }, kEsperaEcoApagadoMs);
     }
     PonVastel(false);
     cmdInicioParo->setText(QStringLiteral("(cerrando...)"));
     tmrSalir->SetInterval(kPausaSalirMs);
     tmrSalir->SetEnabled(true);
-    EsperaHasta(blnSalir, kPausaSalirMs + kHolguraPausaMs);
+    EsperarSirviendoEventos([this] { return blnSalir; }, kPausaSalirMs + kHolguraPausaMs);
 
-    if (objDB) objDB->SetValorCaja(QStringLiteral("apagar_pc"), QStringLiteral("APAGADO"), -1);
+    objDB->SetValorCaja(QStringLiteral("apagar_pc"), QStringLiteral("APAGADO"), -1);
     objCliente.reset();
     cnPrincipal.reset();
     objDB.reset();
-    if (objLogin) {
-        objLogin->CerrarBaseDeDatos(true);
-        objLogin.reset();
-    }
+    objLogin->CerrarBaseDeDatos(true);
+    objLogin.reset();
     if (objArchivo) objArchivo->Escribe(QStringLiteral("Terminar()"));
     objArchivo.reset();
     if (blnApagarPC) ApagarOrdenador();
 
-    blnTerminado_ = true;
     for (KTimer* t : findChildren<KTimer*>()) t->SetEnabled(false);
     hide();
-    frmSplash::Descargar();
     bloqueoCopia_.reset();
-    QCoreApplication::exit(codigoSalida_);
+    TerminarPrograma(codigoSalida_);
+    // Ended, the splash goes without its fade: nothing is served any more.
+    frmSplash::Descargar();
 }
 
-// Serves the event queue until the flag is set by a handler, or the time is up.
-bool frmPrincipal::EsperaHasta(const bool& condicion, int maxMs) {
-    return EsperarSirviendoEventos([&condicion] { return condicion; }, maxMs);
+bool frmPrincipal::Terminado() const {
+    return !ProgramaEnMarcha();
 }
 
 void frmPrincipal::Form_KeyDown(int KeyCode, int /*Shift*/) {

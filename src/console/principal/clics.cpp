@@ -1,7 +1,7 @@
 // What a click on the grid and on the heading labels does: a kart cell opens the kart window in the
 // workshop mode and records or undoes a refill in the tank mode; the display-mode label switches
-// between the two, the sensor switch shows or hides the flags, a legend label opens its model's
-// pass list; the rental label, the instructions and the minimise.
+// between the two, the sensor switch shows or hides the flags; the rental label, the instructions
+// and the minimise.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <memory>
@@ -42,14 +42,6 @@ void frmPrincipal::EnlazaClics() {
     }
     connect(lblReservado, &KLabel::Click, this, &frmPrincipal::lblReservado_Click);
     connect(lblBrenquil, &KLabel::Click, this, &frmPrincipal::lblBrenquil_Click);
-    EnlazaLeyenda();
-}
-
-void frmPrincipal::EnlazaLeyenda() {
-    for (; leyendasEnlazadas_ < lblLeyenda.size(); ++leyendasEnlazadas_) {
-        const int i = static_cast<int>(leyendasEnlazadas_);
-        connect(lblLeyenda[leyendasEnlazadas_], &KLabel::Click, this, [this, i] { lblLeyenda_Click(i); });
-    }
 }
 
 void frmPrincipal::ClickCapa(int Index, CapaCelda capa) {
@@ -170,17 +162,6 @@ void frmPrincipal::imgVerSensores_Click() {
     imgVerSensores->Tag =
         imgVerSensores->Tag == QLatin1String("SI") ? QStringLiteral("NO") : QStringLiteral("SI");
     ColoreaTransponders(-1);
-    FocoCodBarras();
-}
-
-void frmPrincipal::lblLeyenda_Click(int Index) {
-    SonidoClick();
-    QuitaEncima();
-    const std::optional<qint32> modelo = Index >= 0 && Index < static_cast<int>(lblLeyenda.size())
-                                             ? Entero(lblLeyenda[static_cast<std::size_t>(Index)]->Tag)
-                                             : std::nullopt;
-    if (modelo && AbrePasesModelo) AbrePasesModelo(*modelo);
-    if (Terminado()) return;
     FocoCodBarras();
 }
 

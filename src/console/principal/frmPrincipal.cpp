@@ -15,6 +15,8 @@
 #include "common/db/clsDB.h"
 #include "common/hub/clsCliente.h"
 #include "common/ini/clsINI.h"
+#include "common/ui/CasillaTactil.h"
+#include "common/util/EsperaEventos.h"
 #include "console/rejilla/DisenoCelda.h"
 #include "console/rejilla/RejillaKarts.h"
 #include "startup/frmLogin.h"
@@ -56,7 +58,9 @@ KLabel* Etiqueta(QWidget* padre, const QString& caption, std::uint32_t texto, st
 
 }  // namespace
 
+// The main window is the program: making it starts a run, and only its exit routine ends one.
 frmPrincipal::frmPrincipal(QWidget* parent) : QWidget(parent) {
+    IniciarPrograma();
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("Centro de Control"));
     resize(kAnchoDiseno, kAltoDiseno);
@@ -91,14 +95,14 @@ void frmPrincipal::CreaCabecera() {
     Negrita(lblVastel, 14);
     lblBrenquil = Coloca(
         Etiqueta(this, QStringLiteral("Brenquil"), kRojo, kFondoVentana, Qt::AlignLeft | Qt::AlignVCenter),
-        78, 2, 104, 26);
+        78, 2, 100, 26);
     Negrita(lblBrenquil, 14);
-    lblReservado = Coloca(Etiqueta(this, QStringLiteral("®"), kRojo, kFondoVentana), 184, 2, 18, 26);
+    lblReservado = Coloca(Etiqueta(this, QStringLiteral("®"), kRojo, kFondoVentana), 180, 2, 18, 26);
     Negrita(lblReservado, 12);
     lblAlquiler = Coloca(Etiqueta(this, QStringLiteral("Alquiler"), kBlanco, kRojo), 270, 3, 110, 24);
     Negrita(lblAlquiler, 12);
     lblHora = Coloca(Etiqueta(this, QString(), kBlanco, kFondoVentana, Qt::AlignRight | Qt::AlignVCenter),
-                     540, 2, 96, 26);
+                     526, 2, 110, 26);
     Negrita(lblHora, 14);
 }
 
@@ -107,6 +111,8 @@ void frmPrincipal::CreaSemaforoYTanda() {
     Pinta(chkSemaforo, kBlanco, kFondoVentana);
     chkAutomatico = Coloca(new KCheck(QStringLiteral("AUT"), this), 4, 72, 96, 36);
     Pinta(chkAutomatico, kBlanco, kFondoVentana);
+    CasillaTactil(chkSemaforo);
+    CasillaTactil(chkAutomatico);
     // The design state is set before any handler is bound, so it runs none.
     chkAutomatico->SetValue(true);
     cmdVerde = Coloca(new KBoton(QStringLiteral("Verde"), this), 104, 32, 120, 76);
@@ -114,7 +120,8 @@ void frmPrincipal::CreaSemaforoYTanda() {
     cmdVerde->Tag = QStringLiteral("1");
     Negrita(cmdVerde, 14);
     cmdInicioParo = Coloca(new KBoton(QStringLiteral("(buscando...)"), this), 228, 32, 150, 76);
-    Negrita(cmdInicioParo, 16);
+    // "(buscando...)" and "(cerrando...)" whole, also on a 5:4 screen.
+    Negrita(cmdInicioParo, 13);
     cmdSalida = Coloca(new KBoton(QString(), this), 382, 32, 56, 56);
     Negrita(cmdSalida, 20);
     lblTanda = Coloca(Etiqueta(this, QString(), kAmarillo, kNegro), 382, 90, 56, 18);
@@ -136,7 +143,9 @@ void frmPrincipal::CreaSemaforoYTanda() {
 void frmPrincipal::CreaBarraModos() {
     lblModoCarrera =
         Coloca(Etiqueta(this, QStringLiteral("Carrera por Tiempo"), kNegro, kBlanco), 4, 114, 150, 36);
-    Negrita(lblModoCarrera, 11);
+    // Race modes are named in the database: a long name takes two lines.
+    lblModoCarrera->setWordWrap(true);
+    Negrita(lblModoCarrera, 10);
     lblPantalla = Coloca(Etiqueta(this, QString(), kNegro, kBlanco), 158, 114, 120, 36);
     Negrita(lblPantalla, 11);
     cmdTrazado = Coloca(new KBoton(QStringLiteral("Trazado"), this), 282, 114, 70, 36);
@@ -197,6 +206,7 @@ void frmPrincipal::EnlazaObjetos() {
     connect(chkAutomatico, &KCheck::Click, this, &frmPrincipal::chkAutomatico_Click);
     EnlazaTandas();
     EnlazaPases();
+    EnlazaListaPases();
     EnlazaClics();
 }
 
@@ -206,7 +216,7 @@ void frmPrincipal::RedimDatos(int n) {
 }
 
 bool frmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress && !blnTerminado_) {
+    if (evento->type() == QEvent::KeyPress && ProgramaEnMarcha()) {
         auto* w = qobject_cast<QWidget*>(objeto);
         if (w && w->window() == this && TeclaVentana(w, static_cast<QKeyEvent*>(evento))) return true;
     }

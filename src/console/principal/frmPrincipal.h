@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/ui/Controles.h"
+#include "console/CeldaTabla.h"
 #include "console/KTimer.h"
 #include "console/rejilla/CeldaRejilla.h"
 
@@ -52,10 +53,10 @@ public:
     // The window's objects (hub client, session dialog, database object) with their events bound:
     // the second step of Form_Load.
     void CreaObjetos();
-    // Never comes back into the run: releases everything and ends the event loop; whatever called
-    // it must return at once (Terminado() is true from then on).
+    // Never comes back into the run: releases everything and ends the program (ProgramaEnMarcha()
+    // is false from then on); whatever called it, and every wait it ran inside, must return at once.
     void Terminar(bool blnApagarPC);
-    bool Terminado() const { return blnTerminado_; }
+    bool Terminado() const;
     // Exit code for main: 0 after an orderly exit, 1 when the start-up was refused.
     int CodigoSalida() const { return codigoSalida_; }
     void Form_KeyDown(int KeyCode, int Shift);
@@ -156,12 +157,17 @@ public:
 private:
     // Whether the passes on the track are used up at this stop (worked out before anything changes).
     bool PasesGastados();
+    qint64 VueltasQuedan();
     void MuevePasesEnPista(bool gastados);
     void PasesBoxesAPista();
     void PaseUnKart(qint64 n);
     void PonLuz(const QString& tag, const QString& ajuste, const QString& palabra);
     void FinFaseSemaforo();
     bool FaseAutomatica() const;
+    // The session's length, nothing when it is not on record.
+    std::optional<qint32> DuracionRegistrada();
+    // The current phase's length was not on record (a missing or non-numeric setting).
+    bool faseSinDuracion_ = false;
     CeldasKart* celdasKart_ = nullptr;
     QPointer<QNetworkReply> peticionSemaforo_;
 
@@ -201,8 +207,8 @@ public:
     // The keyboard while it is open for the pass box.
     class frmTexto* objTexto = nullptr;
     // Alignments of PonCelda: left and vertically centred, or centred.
-    static constexpr qint32 kAlineaIzquierda = 1;
-    static constexpr qint32 kAlineaCentro = 4;
+    static constexpr qint32 kAlineaIzquierda = kCeldaIzquierda;
+    static constexpr qint32 kAlineaCentro = kCeldaCentro;
 
 private:
     // Keys of the main window: Esc ends the program, Enter reads the pass box, every other key goes
@@ -220,6 +226,24 @@ private:
 
 public:
     // ---- fin de pases ----
+
+    // ---- the day's pass list of a model (lista_pases.cpp) ----
+    // Opens it modally, its moves bound to the recount; the summary's click reaches it through
+    // AbrePasesModelo.
+    void AbreListaPases(qint32 IdModelo);
+    // A legend label opens the list of the model its Tag names.
+    void lblLeyenda_Click(int Index);
+    // Binds the legend labels made since the last call; the grid's creation calls it.
+    void EnlazaLeyenda();
+    // The pass list while it is open.
+    class frmPases* objPases = nullptr;
+
+private:
+    void EnlazaListaPases();
+    std::size_t leyendasEnlazadas_ = 0;
+
+public:
+    // ---- end of the pass list ----
 
     // ---- kart grid: cells, their contents and the wear diagram ----
     void CreaBotones();
@@ -255,8 +279,6 @@ private:
     void ReseteaCelda(int i);
     void PonLeyenda(int n);
     void EnlazaCeldas();
-    // The program may have ended inside the wait just served: the caller must stop.
-    bool Cede();
     RejillaKarts* rejillaKarts_ = nullptr;
 
 public:
@@ -270,10 +292,6 @@ public:
     void lblModo_Click();
     void PonDepositosVisibles(bool b);
     void imgVerSensores_Click();
-    // A legend label opens the list of the model its Tag names.
-    void lblLeyenda_Click(int Index);
-    // Binds the legend labels made since the last call; the grid's creation calls it.
-    void EnlazaLeyenda();
     void CambiaAlquiler();
     void lblReservado_Click();
     void lblBrenquil_Click();
@@ -289,7 +307,6 @@ private:
     std::optional<QString> LlenadoDeposito(qint32 IdKart);
     // True once the kart's row holds the new value.
     bool GuardaLlenado(qint32 IdKart, const QString& valorSQL);
-    std::size_t leyendasEnlazadas_ = 0;
 
 public:
     // ---- end of the cell clicks ----
@@ -376,7 +393,6 @@ private:
     void EnlazaObjetos();
     bool OtraCopiaEnMarcha();
     void ConfirmaEstacion();
-    bool EsperaHasta(const bool& condicion, int maxMs);
 
     // Dispatcher steps (mensajes.cpp).
     void PreComprobaciones(const tMensaje& m);
@@ -399,7 +415,6 @@ private:
     void PalvorDesconectado();
 
     std::unique_ptr<QLockFile> bloqueoCopia_;
-    bool blnTerminado_ = false;
     bool blnTerminando_ = false;
     int codigoSalida_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "common/hub/clsCliente.h"
 #include "common/hub/modWinSock.h"
 #include "common/media/modSpeak.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -54,7 +55,6 @@ void frmPrincipal::objCliente_Desconectado() {
 
 // The hub's address may have changed in the database since the start.
 void frmPrincipal::objCliente_ReConectar(bool& /*ReCon*/, QString& Host, int& Puerto) {
-    if (!objDB) return;
     Host = objDB->GetValorDB(QStringLiteral("servidor_winsock")).toString();
     const qint32 p = objDB->GetValorDBn(QStringLiteral("puerto_winsock")).toInt();
     // The 16-bit field carries ports above 32767 as their bit pattern; anything else is no port.
@@ -62,11 +62,11 @@ void frmPrincipal::objCliente_ReConectar(bool& /*ReCon*/, QString& Host, int& Pu
 }
 
 void frmPrincipal::objCliente_Mensaje(QString& strData) {
-    if (blnTerminado_) return;
     const std::optional<tMensaje> m = LeerMensaje(strData);
     if (!m || !DatosCorrectos(*m)) return;
+    // Speaking the frame serves the event queue.
     PreComprobaciones(*m);
-    if (blnTerminado_) return;
+    if (!ProgramaEnMarcha()) return;
     Despacha(*m);
 }
 
@@ -156,8 +156,10 @@ void frmPrincipal::msgINICIOPARO(const tMensaje& /*m*/) {
 
 void frmPrincipal::msgINICIADO(const tMensaje& m) {
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_inicio"));
+    if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
     TandaIniciada(*Entero(m.data));
+    if (!ProgramaEnMarcha()) return;
     SetNombreTanda();
     SetModoCarrera();
     ApagaModoCarrera();
@@ -165,8 +167,10 @@ void frmPrincipal::msgINICIADO(const tMensaje& m) {
 
 void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_fin"));
+    if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
     TandaParada();
+    if (!ProgramaEnMarcha()) return;
     ActivaPantallaTurno(QString());
 }
 
@@ -214,7 +218,7 @@ void frmPrincipal::msgAPAGAR(const tMensaje& /*m*/) {
 
 // Only this console's own broadcast, come back through the hub, ends the exit routine's wait.
 void frmPrincipal::msgAPAGADO(const tMensaje& m) {
-    if (objCliente && m.orig == objCliente->NombreCliente()) blnApagadoRecibido = true;
+    if (m.orig == objCliente->NombreCliente()) blnApagadoRecibido = true;
 }
 
 void frmPrincipal::msgSEMAFORO_VERDE(const tMensaje& /*m*/) {

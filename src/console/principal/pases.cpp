@@ -14,6 +14,7 @@
 #include "common/media/modSpeak.h"
 #include "common/ui/frmTexto.h"
 #include "common/ui/modVentana.h"
+#include "common/util/EsperaEventos.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -98,6 +99,8 @@ void frmPrincipal::AnunciaResultadoPase(qint32 id, const QVariantList& datos) {
         AnunciaModelo(modelo.toInt());
     else
         Habla(QStringLiteral("pase_ok"));
+    // Speech serves the event queue.
+    if (!ProgramaEnMarcha()) return;
     const qint32 estado = datos[1].isValid() ? datos[1].toInt() : kNoLeido;
     if (estado == 0) {
         objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=1 WHERE id=") + QString::number(id));
@@ -107,6 +110,7 @@ void frmPrincipal::AnunciaResultadoPase(qint32 id, const QVariantList& datos) {
     if (estado != 1 && estado != 2) return;
     // A recorded model would be cut short by the next sound: it is heard to its end first.
     EsperarFinSonido();
+    if (!ProgramaEnMarcha()) return;
     Habla(estado == 1 ? QStringLiteral("pase_en_boxes") : QStringLiteral("pase_en_pista"));
 }
 
@@ -187,6 +191,8 @@ void frmPrincipal::PideTexto(const QString& Nombre) {
     teclado->Ejecutar(Nombre, false);
     objTexto = nullptr;
     teclado.reset();
+    // The keyboard is modal: the event queue went on meanwhile.
+    if (!ProgramaEnMarcha()) return;
     FocoCodBarras();
 }
 
@@ -222,7 +228,7 @@ bool frmPrincipal::TeclaVentana(QWidget* destino, QKeyEvent* tecla) {
     if (tecla->key() == Qt::Key_Escape) {
         Form_KeyDown(kEsc, static_cast<int>(tecla->modifiers() >> 25));
         int ascii = kEsc;
-        if (!blnTerminado_) Form_KeyPress(ascii);
+        if (ProgramaEnMarcha()) Form_KeyPress(ascii);
         return true;
     }
     if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {

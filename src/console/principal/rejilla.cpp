@@ -4,6 +4,7 @@
 
 #include "common/db/ResultadoMySQL.h"
 #include "common/db/clsDB.h"
+#include "common/util/EsperaEventos.h"
 #include "console/principal/celdas_estado.h"
 #include "console/principal/frmPrincipal.h"
 #include "console/rejilla/ColoresCelda.h"
@@ -143,14 +144,13 @@ void frmPrincipal::PreparaKarts(bool bNumerar) {
         if (!r.Celda(i).lblKart.Visible) continue;
         frmSplash::SetCaption(QStringLiteral("Preparando Kart #") + QString::number(i + 1) +
                               QStringLiteral("..."));
-        if (Terminado()) return;
+        if (!ProgramaEnMarcha()) return;
         if (bNumerar) r[i].lblKart.Caption = QString::number(i + 1);
         ReseteaCelda(i);
         const QRectF& c = r.Celda(i).lblKart.Rect;
         DibujaKart(i, qRound(c.left()), qRound(c.top()), qRound(c.width()), qRound(c.height()));
-        if (!Cede()) return;
+        if (!ServirEventos()) return;
     }
-    if (!objDB) return;
     strCarpetaEstados = objDB->GetValorDB(QStringLiteral("estados")).toString();
     ColoreaTransponders(-1);
     ActualizaPases(false);
@@ -164,7 +164,7 @@ void frmPrincipal::PreparaKart(qint32 i) {
         const QRectF& c = r.Celda(i).lblKart.Rect;
         DibujaKart(i, qRound(c.left()), qRound(c.top()), qRound(c.width()), qRound(c.height()));
         if (const auto id = Entero(r.Celda(i).lblKart.Tag)) ColoreaTransponders(*id);
-        if (!Cede() || !objDB) return;
+        if (!ServirEventos()) return;
     }
     strCarpetaEstados = objDB->GetValorDB(QStringLiteral("estados")).toString();
     ActualizaPases(false);
@@ -178,11 +178,6 @@ void frmPrincipal::ReseteaCelda(int i) {
     k.lblKart.ForeColor = kGrisPaleta;
     k.lblKart.BorderStyle = false;
     k.lblEnPista.ForeColor = k.lblKart.ForeColor;
-}
-
-bool frmPrincipal::Cede() {
-    QCoreApplication::processEvents();
-    return !Terminado();
 }
 
 // The session's clocks show in the cells; a kart's first crossing paints its cell again.

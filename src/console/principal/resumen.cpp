@@ -2,7 +2,6 @@
 // turns of the day when the cash desks sell them; the next turn's page for the main screen; the
 // new-customer announcement; the click that opens a model's pass list.
 #include <QDate>
-#include <QFont>
 #include <QTableWidget>
 #include <cmath>
 
@@ -11,6 +10,8 @@
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
 #include "common/util/Colores.h"
+#include "console/CeldaTabla.h"
+#include "common/util/EsperaEventos.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -59,6 +60,7 @@ void frmPrincipal::ActualizaPases(bool blnNuevos) {
     RellenaListaPases();
     if (blnNuevos && HayTicketsNuevos()) {
         Habla(QStringLiteral("nuevos_clientes"));
+        if (!ProgramaEnMarcha()) return;
         lngUltimoTicket = UltimoTicket();
     }
     Envia(QStringLiteral("TICKET_BOXES"), QStringLiteral("*"), CMD_MENSAJE);
@@ -241,30 +243,13 @@ void frmPrincipal::FilaRellenaListaPases(ResultadoMySQL& rst) {
 void frmPrincipal::PonCelda(int Fila, int Columna, const QString& Texto, std::uint32_t ColorTexto,
                             std::uint32_t ColorFondo, const QString& Fuente, std::int16_t Tamano,
                             bool Negrita, qint32 Alineacion) {
-    lstPases->setCurrentCell(Fila, Columna, QItemSelectionModel::NoUpdate);
-    FormatoCelda(ColorTexto, ColorFondo, Fuente, Tamano, Negrita, Alineacion);
-    if (QTableWidgetItem* celda = lstPases->item(Fila, Columna)) celda->setText(Texto);
+    PonCeldaTabla(lstPases, Fila, Columna, Texto, ColorTexto, ColorFondo, Fuente, Tamano, Negrita, Alineacion);
 }
 
 // Formats the grid's current cell.
 void frmPrincipal::FormatoCelda(std::uint32_t ColorTexto, std::uint32_t ColorFondo, const QString& Fuente,
                                 std::int16_t Tamano, bool Negrita, qint32 Alineacion) {
-    const int fila = lstPases->currentRow();
-    const int columna = lstPases->currentColumn();
-    if (fila < 0 || columna < 0) return;
-    QTableWidgetItem* celda = lstPases->item(fila, columna);
-    if (!celda) {
-        celda = new QTableWidgetItem();
-        lstPases->setItem(fila, columna, celda);
-    }
-    celda->setForeground(QColorDe(ColorTexto));
-    celda->setBackground(QColorDe(ColorFondo));
-    QFont f = lstPases->font();
-    if (!Fuente.isEmpty()) f.setFamily(Fuente);
-    if (Tamano > 0) f.setPointSize(Tamano);
-    f.setBold(Negrita);
-    celda->setFont(f);
-    celda->setTextAlignment(Alineacion == kAlineaCentro ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    FormatoCeldaActual(lstPases, ColorTexto, ColorFondo, Fuente, Tamano, Negrita, Alineacion);
 }
 
 void frmPrincipal::ActivaPantallaTurno(const QString& strTurno) {

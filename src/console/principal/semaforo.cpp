@@ -2,10 +2,8 @@
 // broadcasts, the operator's three controls, and the automatic phase (green for the time left, red
 // for the configured time, then off), which also arms the end wait of a running session.
 #include <QDate>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
@@ -13,6 +11,8 @@
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
+#include "common/util/DireccionWeb.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
 #include "common/util/modGeneral.h"
 #include "common/util/modTiempo.h"
@@ -29,12 +29,13 @@ constexpr int kHolguraSemaforoMs = 500;
 // A timer's Interval holds at most this many whole seconds.
 constexpr qint64 kMaximoEsperaS = std::numeric_limits<int>::max() / 1000;
 
-QString Ajuste(clsDB* db, const QString& campo) {
-    return db ? db->GetValorDB(campo).toString() : QString();
+QString Ajuste(clsDB& db, const QString& campo) {
+    return db.GetValorDB(campo).toString();
 }
 
-qint32 SegundosAjuste(clsDB* db, const QString& campo) {
-    return db ? SegundosDe(db->GetValorDBn(campo).toString()).value_or(0) : 0;
+// Nothing when the setting is missing or not a whole number of seconds.
+std::optional<qint32> SegundosAjuste(clsDB& db, const QString& campo) {
+    return SegundosDe(db.GetValorDBn(campo).toString());
 }
 
 bool EnCurso(const QPointer<QNetworkReply>& peticion) {
@@ -43,8 +44,7 @@ bool EnCurso(const QPointer<QNetworkReply>& peticion) {
 
 // Only a web address goes to the controller: the setting must not make the console read files.
 bool DireccionValida(const QUrl& url) {
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return EsDireccionWeb(url);
 }
 
 }  // namespace
@@ -61,53 +61,54 @@ void frmPrincipal::EjecutaSemaforo(const QString& URL) {
         connect(peticionSemaforo_, &QNetworkReply::finished, peticionSemaforo_, &QObject::deleteLater);
     }
     const QPointer<QNetworkReply> peticion = peticionSemaforo_;
-    if (!EnCurso(peticion)) return;
     // The answer is not read; the wait serves the event queue and always ends.
-    QEventLoop espera;
-    connect(peticion, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    QTimer::singleShot(kLimiteSemaforoMs + kHolguraSemaforoMs, &espera, &QEventLoop::quit);
-    espera.exec();
+    EsperarSirviendoEventos([&peticion] { return !EnCurso(peticion); },
+                            kLimiteSemaforoMs + kHolguraSemaforoMs);
     if (EnCurso(peticion)) peticion->abort();
 }
 
 qint32 frmPrincipal::DuracionTanda() {
+    return DuracionRegistrada().value_or(0);
+}
+
+std::optional<qint32> frmPrincipal::DuracionRegistrada() {
     if (LetraModo(strModo) == u'T' && strModo.size() >= 2)
         return static_cast<qint32>(NumeroDelante(strModo.mid(1)));
-    std::optional<qint32> segundos;
-    if (objDB) {
-        const QVariant delDia =
-            objDB->GetCampoDBErr(QStringLiteral("segundos"),
-                                 QStringLiteral("SELECT * FROM duracion_tandas WHERE fecha=") +
-                                     FechaSQL(QDateTime(QDate::currentDate(), QTime()), false, false, true),
-                                 0, nullptr, -1);
-        segundos = SegundosDe(delDia.toString());
-        if (!segundos)
-            segundos = SegundosDe(objDB->GetValorDBn(QStringLiteral("duracion_carrera")).toString());
-    }
-    // A length that is not on record counts as none, and is not written into the mode, so it is
-    // looked up again once it is set.
-    if (!segundos) return 0;
-    if (strModo.size() == 1) strModo += QString::number(*segundos);
-    return *segundos;
+    const QVariant delDia =
+        objDB->GetCampoDBErr(QStringLiteral("segundos"),
+                             QStringLiteral("SELECT * FROM duracion_tandas WHERE fecha=") +
+                                 FechaSQL(QDateTime(QDate::currentDate(), QTime()), false, false, true),
+                             0, nullptr, -1);
+    std::optional<qint32> segundos = SegundosDe(delDia.toString());
+    if (!segundos) segundos = SegundosAjuste(*objDB, QStringLiteral("duracion_carrera"));
+    // A length that is not on record is not written into the mode, so it is looked up again once
+    // it is set.
+    if (segundos && strModo.size() == 1) strModo += QString::number(*segundos);
+    return segundos;
 }
 
 bool frmPrincipal::SemaforoVerde() {
     const std::uint32_t ahora = TickMs();
     tmrSemaforo->Tag = QString::number(ahora);
     bool hayTiempo = true;
+    faseSinDuracion_ = false;
     if (chkAutomatico->Value()) {
-        const qint32 duracion = DuracionTanda();
+        const std::optional<qint32> duracion = DuracionRegistrada();
+        faseSinDuracion_ = !duracion;
         const bool enMarcha = lngInicioTanda != 0;
         const double corridos =
             enMarcha ? static_cast<double>(TicksDesde(lngInicioTanda, ahora)) / 1000.0 : 0.0;
-        lngSegundosFase = RedondeoPar(static_cast<double>(duracion) - corridos);
+        lngSegundosFase = RedondeoPar(static_cast<double>(duracion.value_or(0)) - corridos);
         hayTiempo = lngSegundosFase > 0;
         if (LetraModo(strModo) == u'T' && hayTiempo && enMarcha)
             Envia(QStringLiteral("CUENTA_ATRAS"), QStringLiteral("*"), CMD_MENSAJE,
                   QString::number(lngSegundosFase));
     }
     // Its click handler turns the lights green once more first.
-    if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
+    if (!chkSemaforo->Value()) {
+        chkSemaforo->SetValue(true);
+        if (!ProgramaEnMarcha()) return false;
+    }
     PonLuz(QStringLiteral("1"), QStringLiteral("semaforo_verde"), QStringLiteral("SEMAFORO_VERDE"));
     return hayTiempo;
 }
@@ -115,11 +116,17 @@ bool frmPrincipal::SemaforoVerde() {
 bool frmPrincipal::SemaforoRojo() {
     // Lights that were off turn green first (the click handler); only then does the red phase
     // start, so the green's length cannot take the place of the red's.
-    if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
+    if (!chkSemaforo->Value()) {
+        chkSemaforo->SetValue(true);
+        if (!ProgramaEnMarcha()) return false;
+    }
     tmrSemaforo->Tag = QString::number(TickMs());
     bool hayTiempo = true;
+    faseSinDuracion_ = false;
     if (chkAutomatico->Value()) {
-        lngSegundosFase = SegundosAjuste(objDB.get(), QStringLiteral("duracion_rojo"));
+        const std::optional<qint32> rojo = SegundosAjuste(*objDB, QStringLiteral("duracion_rojo"));
+        faseSinDuracion_ = !rojo;
+        lngSegundosFase = rojo.value_or(0);
         hayTiempo = lngSegundosFase >= 1;
     }
     PonLuz(QStringLiteral("0"), QStringLiteral("semaforo_rojo"), QStringLiteral("SEMAFORO_ROJO"));
@@ -129,7 +136,8 @@ bool frmPrincipal::SemaforoRojo() {
 // The controller and everybody are told, the button repainted, and the phase timed from now on.
 void frmPrincipal::PonLuz(const QString& tag, const QString& ajuste, const QString& palabra) {
     cmdVerde->Tag = tag;
-    EjecutaSemaforo(Ajuste(objDB.get(), ajuste));
+    EjecutaSemaforo(Ajuste(*objDB, ajuste));
+    if (!ProgramaEnMarcha()) return;
     Envia(palabra, QStringLiteral("*"), CMD_HABLAR);
     ActualizaSemaforo();
     tmrSemaforo->SetEnabled(true);
@@ -147,7 +155,8 @@ void frmPrincipal::ActualizaSemaforo() {
     }
     cmdVerde->SetBackColor(kGrisOscuro);
     cmdVerde->setText(QStringLiteral("Apagado"));
-    EjecutaSemaforo(Ajuste(objDB.get(), QStringLiteral("semaforo_apagado")));
+    EjecutaSemaforo(Ajuste(*objDB, QStringLiteral("semaforo_apagado")));
+    if (!ProgramaEnMarcha()) return;
     Envia(QStringLiteral("SEMAFORO_NEGRO"), QStringLiteral("*"), CMD_HABLAR);
 }
 
@@ -177,10 +186,13 @@ void frmPrincipal::chkAutomatico_Click() {
     EnviaAutomatico(chkAutomatico->Value());
 }
 
-// A mode other than by laps is timed here: its phase ends when its seconds run out.
+// A mode other than by laps is timed here: its phase ends when its seconds run out. A phase with
+// no seconds left (a green asked for after the session's time, a red of 0 seconds) is not timed: the
+// lights stay as they are. Only a length not on record ends its phase at once, rather than holding
+// the lights for good.
 void frmPrincipal::tmrSemaforo_Timer() {
     const bool porVueltas = LetraModo(strModo) == u'V';
-    if (!FaseAutomatica()) {
+    if (!FaseAutomatica() || (lngSegundosFase < 1 && !porVueltas && !faseSinDuracion_)) {
         tmrSemaforo->SetEnabled(false);
         return;
     }
@@ -198,8 +210,7 @@ void frmPrincipal::tmrSemaforo_Timer() {
     if (fin) FinFaseSemaforo();
 }
 
-// Only lights that are on, in automatic mode, have a phase; a phase of no seconds (a length not on
-// record) ends at its first tick rather than holding the lights for good.
+// Only lights that are on, in automatic mode, have a phase.
 bool frmPrincipal::FaseAutomatica() const {
     return chkAutomatico->Value() && chkSemaforo->Value();
 }
@@ -210,7 +221,7 @@ void frmPrincipal::FinFaseSemaforo() {
     if (cmdVerde->Tag == QLatin1String("1")) {
         if (lngInicioTanda != 0) {
             // A wait of no seconds ends at once rather than never.
-            lngSegundosEspera = SegundosAjuste(objDB.get(), QStringLiteral("duracion_espera_fin"));
+            lngSegundosEspera = SegundosAjuste(*objDB, QStringLiteral("duracion_espera_fin")).value_or(0);
             const qint64 segundos = std::min<qint64>(lngSegundosEspera, kMaximoEsperaS);
             tmrCronoEspera->SetInterval(std::max<int>(1, static_cast<int>(segundos * 1000)));
             tmrCronoEspera->Tag = QString::number(TickMs());
@@ -220,5 +231,6 @@ void frmPrincipal::FinFaseSemaforo() {
         return;
     }
     chkSemaforo->SetValue(false);
+    if (!ProgramaEnMarcha()) return;
     ActualizaSemaforo();
 }

@@ -2,16 +2,19 @@
 // or a stop (passes moved, buttons, clock, lights), the five-second start procedure, the session
 // clock with the end wait, the karts' crossings with their clocks, and the laps left.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
 #include "common/ui/frmPreguntar.h"
+#include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
 #include "common/util/modTiempo.h"
 #include "console/principal/celdas_estado.h"
 #include "console/principal/frmPrincipal.h"
 #include "console/principal/tandas_lectura.h"
+#include "console/principal/tandas_pase.h"
 
 namespace {
 
@@ -65,12 +68,14 @@ void frmPrincipal::cmdInicioParo_Click() {
 void frmPrincipal::PideInicioParo(bool bEfecto, bool bPreguntar) {
     if (cmdInicioParo->Tag == QLatin1String("1") && bPreguntar) {
         QuitaEncima();
-        if (!frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"))) return;
+        // The question is modal: the event queue goes on while it waits for an answer.
+        const bool parar = frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"));
+        if (!ProgramaEnMarcha() || !parar) return;
         FocoCodBarras();
     }
     blnPedidoAqui = true;
     SonidoClick();
-    QCoreApplication::processEvents();
+    if (!ServirEventos()) return;
     if (cmdInicioParo->Tag == QLatin1String("0") && bEfecto)
         Envia(QStringLiteral("EFECTO_SEMAFORO"), kLustrel, CMD_MENSAJE);
     // The timing program decides; the state changes only with its INICIADO or PARADO.
@@ -92,7 +97,9 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
     // 0 means no session.
     if (lngInicioTanda == 0) lngInicioTanda = 1;
     tmrCrono->SetEnabled(true);
-    if (!SemaforoVerde()) {
+    const bool hayTiempo = SemaforoVerde();
+    if (!ProgramaEnMarcha()) return;
+    if (!hayTiempo) {
         // The session's time is already over: shown as stopped, nothing is sent.
         TandaParada();
         return;
@@ -104,7 +111,6 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
 
 // Every pass waiting in the pit goes on the track.
 void frmPrincipal::PasesBoxesAPista() {
-    if (!objDB) return;
     const QString enBoxes = QStringLiteral("estado=1 AND usado=0");
     if (Contar(*objDB, enBoxes) > 0)
         objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=2 WHERE ") + enBoxes);
@@ -113,7 +119,10 @@ void frmPrincipal::PasesBoxesAPista() {
 void frmPrincipal::TandaParada() {
     const bool gastados = PasesGastados();
     NuevaTandaSinPalvor();
-    if (cmdInicioParo->BackColor() == kRojo && cmdVerde->Tag != QLatin1String("0")) SemaforoRojo();
+    if (cmdInicioParo->BackColor() == kRojo && cmdVerde->Tag != QLatin1String("0")) {
+        SemaforoRojo();
+        if (!ProgramaEnMarcha()) return;
+    }
     cmdInicioParo->SetBackColor(kVerde);
     cmdInicioParo->setText(QStringLiteral("INICIAR"));
     cmdInicioParo->Tag = QStringLiteral("0");
@@ -133,15 +142,16 @@ void frmPrincipal::TandaParada() {
     Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString());
 }
 
-// Used up when no more than half of the session is left: laps left for a session by laps (a caption
-// that is no number counts as none left), otherwise the seconds left of the light phase.
+// Used up when no more than half of the session is left: laps left for a session by laps,
+// otherwise the seconds left of the light phase. The laps are read off the light button, which
+// shows them; while it shows a light ("Verde", "Rojo") or nothing, they are worked out from the
+// session's results, as the button's count is.
 bool frmPrincipal::PasesGastados() {
     if (strModo.size() <= 1) return false;
     const qint32 mitad = RedondeoPar(static_cast<double>(NumeroDelante(strModo.mid(1))) / 2.0);
     if (LetraModo(strModo) == u'V') {
-        bool ok = false;
-        const qint32 vueltas = cmdVerde->text().trimmed().toInt(&ok);
-        return (ok ? vueltas : 0) <= mitad;
+        const std::optional<qint32> mostradas = Entero(cmdVerde->text());
+        return (mostradas ? *mostradas : VueltasQuedan()) <= mitad;
     }
     const std::uint32_t desde = TickDe(tmrSemaforo->Tag);
     const double quedan =
@@ -151,7 +161,6 @@ bool frmPrincipal::PasesGastados() {
 }
 
 void frmPrincipal::MuevePasesEnPista(bool gastados) {
-    if (!objDB) return;
     const QString enPista = QStringLiteral("estado=2 AND usado=0");
     if (Contar(*objDB, enPista) == 0) return;
     objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET ") +
@@ -212,20 +221,20 @@ void frmPrincipal::tmrCronoEspera_Timer() {
     PideInicioParo(true, false);
 }
 
+// Several karts may come in one text. A number above the cells is dropped before anything is asked
+// of the database, and a text of such numbers only asks nothing; 0, a negative number or no number
+// only refreshes the laps left. These are refreshed once for the text: every crossing in it would
+// find the same leader.
 void frmPrincipal::PaseKart(const QString& d) {
-    QString resto = d;
-    for (;;) {
-        PaseUnKart(NumeroDelante(resto));
-        // Several karts in one text: each further number follows a "." and two more characters.
-        const qsizetype punto = resto.indexOf(u'.');
-        if (punto >= 0) resto = resto.mid(punto + 1);
-        if (resto.size() < 3) return;
-        resto = resto.mid(2);
-    }
+    const QList<qint64> numeros = NumerosDelPase(d);
+    if (std::none_of(numeros.begin(), numeros.end(), [](qint64 n) { return n <= CeldasKart::kCeldas; }))
+        return;
+    PonCuentaVueltas();
+    for (const qint64 n : numeros)
+        if (n >= 1 && n <= CeldasKart::kCeldas) PaseUnKart(n);
 }
 
 void frmPrincipal::PaseUnKart(qint64 n) {
-    PonCuentaVueltas();
     if (n < 1 || n > CeldasKart::kCeldas) return;
     const int i = static_cast<int>(n - 1);
     CeldasKart& celdas = Celdas();
@@ -249,7 +258,14 @@ void frmPrincipal::tmrKart_Timer(int Index) {
 }
 
 void frmPrincipal::PonCuentaVueltas() {
-    if (LetraModo(strModo) != u'V' || !objDB) return;
+    if (LetraModo(strModo) != u'V') return;
+    const QString quedan = QString::number(VueltasQuedan());
+    cmdVerde->setText(quedan);
+    Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, quedan);
+}
+
+// The laps left of a session by laps, from the leader's laps in the session's results.
+qint64 frmPrincipal::VueltasQuedan() {
     const qint64 total = NumeroDelante(strModo.mid(1));
     qint64 v = objDB
                    ->GetCampoDBErr(QStringLiteral("vueltas"),
@@ -258,9 +274,7 @@ void frmPrincipal::PonCuentaVueltas() {
                                    0, nullptr, -1)
                    .toLongLong();
     if (v == -1) v = 0;
-    const QString quedan = QString::number(v < total ? total - v - 1 : 0);
-    cmdVerde->setText(quedan);
-    Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, quedan);
+    return v < total ? total - v - 1 : 0;
 }
 
 // Every cell, not only the grid's shown ones, so no kart keeps a clock into the next session.

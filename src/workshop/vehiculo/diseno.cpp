@@ -56,13 +56,11 @@ void frmVehiculo::Disena() {
     DisenaEstado();
     DisenaDibujo();
     DisenaEstadisticas();
+    DisenaReparaciones();
+    DisenaCambios();
+    DisenaSensores();
 
-    cmdCancelar = new KBoton(QStringLiteral("&Cerrar"), this);
-    cmdCancelar->setGeometry(592, 540, 200, 52);
-    QFont f = cmdCancelar->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    cmdCancelar->setFont(f);
+    cmdCancelar = BotonCerrar(this, QRect(592, 540, 200, 52));
     connect(cmdCancelar, &QPushButton::clicked, this, &frmVehiculo::cmdCancelar_Click);
 }
 

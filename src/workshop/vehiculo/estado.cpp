@@ -141,7 +141,7 @@ void frmVehiculo::GuardarEstado(bool blnCerrar) {
                FechaSQL(QDateTime::currentDateTime(), true, false, true) + u", "_qs + kart + u", "_qs +
                estado + u", "_qs + nota + u")"_qs);
     if (!t.Confirmar()) {
-        lblErrorGuardar->setText(QStringLiteral("No se ha podido guardar. Inténtelo de nuevo."));
+        lblErrorGuardar->setText(QString::fromUtf16(kTextoNoGuardado));
         lblErrorGuardar->show();
         return;
     }

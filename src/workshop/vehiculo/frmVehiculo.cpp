@@ -17,15 +17,21 @@ frmVehiculo::frmVehiculo(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("Kart"));
     Disena();
-    // Each concern binds its row branches and its load-time steps; the repairs, the swaps and the
-    // sensor flags add theirs here.
+    // Each concern binds its row branches and its load-time steps.
     EnlazaEstado();
     EnlazaResumen();
+    EnlazaReparaciones();
+    EnlazaCambios();
+    EnlazaSensores();
 }
 
 frmVehiculo::~frmVehiculo() = default;
 
 void frmVehiculo::AgregaRama(const QString& strName, Rama rama) {
+    ramas_.insert(strName, [rama = std::move(rama)](ResultadoMySQL& rst, bool&) { rama(rst); });
+}
+
+void frmVehiculo::AgregaRamaCancelable(const QString& strName, RamaCancelable rama) {
     ramas_.insert(strName, std::move(rama));
 }
 
@@ -46,12 +52,7 @@ void frmVehiculo::Form_Load() {
         objDB_BeforeActionDB(n, r, a, c);
     };
     AjustaPantalla800(this);
-    Shape1 = new KForma(this);
-    Shape1->SetBorderColor(kAmarillo);
-    Shape1->SetBorderWidth(5);
-    Shape1->setGeometry(0, 0, width(), height());
-    Shape1->show();
-    Shape1->raise();
+    Shape1 = MarcoVentana(this, kAmarillo, 5);
     // After the scaling, so that these captions keep their small size on every screen.
     PonTextosRuedas();
     ColocaEtiquetas();
@@ -96,12 +97,12 @@ void frmVehiculo::objDB_InitActionDB(const QString& strName, qint32, bool&) {
     if (inicio != iniciosAccion_.constEnd()) (*inicio)();
 }
 
-void frmVehiculo::objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32, bool&) {
+void frmVehiculo::objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32, bool& blnCancel) {
     // A copy: a branch may bind further branches while it runs.
     const auto rama = ramas_.constFind(strName);
     if (rama == ramas_.constEnd()) return;
-    const Rama copia = *rama;
-    copia(rst);
+    const RamaCancelable copia = *rama;
+    copia(rst, blnCancel);
 }
 
 void frmVehiculo::CargaImagen(KImagen* imagen, const QString& archivo) {

@@ -2,10 +2,11 @@
 // The workshop view of one kart, modal, laid out for 800 x 600 and scaled to the screen. One class
 // whose code lives in several files of this folder, one per concern: the shell, its loading and the
 // row handler (frmVehiculo.cpp), the layout (diseno.cpp), the kart drawing (dibujo.cpp), the state
-// and the note (estado.cpp), the summary and the histories (resumen.cpp). The repair marks, the
-// swaps and the sensor flags come as files of their own: each makes its controls in a Disena...()
-// called from Disena() (before the window is scaled) and binds its row branches and load-time steps
-// in an Enlaza...() called from the constructor, through the extension points below.
+// and the note (estado.cpp), the summary and the histories (resumen.cpp), the repair marks and their
+// confirmation with an employee code (reparaciones.cpp), the engine and transponder swaps
+// (cambios.cpp) and the sensor flags (sensores.cpp). Each concern makes its controls in a
+// Disena...() called from Disena() (before the window is scaled) and binds its row branches and
+// load-time steps in an Enlaza...() called from the constructor, through the extension points below.
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -17,9 +18,14 @@
 #include <vector>
 
 #include "common/ui/Controles.h"
+#include "common/util/Colores.h"
+#include "workshop/ComunTaller.h"
 
 class clsDB;
 class frmTexto;
+class KTecladoCodigo;
+class QComboBox;
+class TransaccionDB;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ResultadoMySQL;
@@ -32,12 +38,12 @@ public:
     static constexpr int kAnchoDiseno = 800;
     static constexpr int kAltoDiseno = 600;
     // The window's colours, 0xBBGGRR; a mark is black until it is marked.
-    static constexpr std::uint32_t kNegro = 0x000000;
-    static constexpr std::uint32_t kBlanco = 0xFFFFFF;
-    static constexpr std::uint32_t kRojo = 0x0000FF;
-    static constexpr std::uint32_t kVerde = 0x00FF00;
-    static constexpr std::uint32_t kAmarillo = 0x00FFFF;
-    static constexpr std::uint32_t kGrisOscuro = 0x404040;
+    static constexpr std::uint32_t kNegro = kColorNegro;
+    static constexpr std::uint32_t kBlanco = kColorBlanco;
+    static constexpr std::uint32_t kRojo = kColorRojo;
+    static constexpr std::uint32_t kVerde = kColorVerde;
+    static constexpr std::uint32_t kAmarillo = kColorAmarillo;
+    static constexpr std::uint32_t kGrisOscuro = kColorGrisOscuro;
 
     explicit frmVehiculo(QWidget* parent = nullptr);
     ~frmVehiculo() override;
@@ -57,6 +63,9 @@ public:
     // A row branch of the one row handler, by action name.
     using Rama = std::function<void(ResultadoMySQL& rst)>;
     void AgregaRama(const QString& strName, Rama rama);
+    // A branch that may stop its row from being written (blnCancel), as a refused step must.
+    using RamaCancelable = std::function<void(ResultadoMySQL& rst, bool& blnCancel)>;
+    void AgregaRamaCancelable(const QString& strName, RamaCancelable rama);
     // Before the first row of a named action (the pickers empty themselves here).
     void AgregaInicioAccion(const QString& strName, std::function<void()> inicio);
     // Steps at the end of loading, once blnCargado is set and before the window shows.
@@ -94,6 +103,15 @@ public:
     void lstRepKart_ItemClick(QTreeWidgetItem* Item);
     void lstRepMotor_ItemClick(QTreeWidgetItem* Item);
     void cmdInfo_Click();
+    // Repair marks, swaps and sensor flags.
+    void CompruebaCambios(bool blnSonido);
+    void cmdNumero_Click(int Index);
+    void imgMotor_Click();
+    void imgSinMotor_Click();
+    void imgTransponder_Click();
+    void imgSinTransponder_Click();
+    void lblTransponder_Click();
+    static QString SQLTranspondersLibres();
 
     // ---- procedures ----
     void GuardarEstado(bool blnCerrar);
@@ -167,6 +185,16 @@ public:
     QTreeWidget* lstRepMotor;
     KBoton* cmdInfo;
     KBoton* cmdCancelar;
+    // The code keypad and its error label, shown while a change is pending.
+    KTecladoCodigo* fraCodigo;
+    KLabel* lblError;
+    // Pickers of the free engines and transponders, shown while a mounting is pending.
+    QComboBox* cmbMotores;
+    QComboBox* cmbTransponders;
+    // The sensor flags.
+    KLabel* lblPitLine;
+    KLabel* lblVastel;
+    KLabel* lblPalvor;
     // Frames the whole window in yellow; made at load.
     KForma* Shape1 = nullptr;
 
@@ -189,6 +217,12 @@ private:
     void DisenaEstadisticas();
     void EnlazaEstado();
     void EnlazaResumen();
+    void DisenaReparaciones();
+    void EnlazaReparaciones();
+    void DisenaCambios();
+    void EnlazaCambios();
+    void DisenaSensores();
+    void EnlazaSensores();
 
     void objDB_InitActionDB(const QString& strName, qint32 Action, bool& blnFin);
     void objDB_BeforeActionDB(const QString& strName, ResultadoMySQL& rst, qint32 Action, bool& blnCancel);
@@ -215,7 +249,39 @@ private:
     QVariant Campo(const QString& campo, const QString& tabla, const QString& condicion,
                    const QVariant& retError, const QVariant& retNull);
 
-    QHash<QString, Rama> ramas_;
+    // Repairs: the marks in the order they are written, the confirmation and its branches.
+    struct Marca {
+        KControl* control;
+        std::uint32_t color;
+        int averia;
+        QString tabla;
+    };
+    std::vector<Marca> Marcas() const;
+    void AlternaMarca(KControl* control, std::uint32_t color);
+    bool SensorCambiado() const;
+    bool NecesitaAdministrador() const;
+    void ValidaCodigo(qint32 Codigo);
+    bool Confirma(bool administrador);
+    void RepararKart(ResultadoMySQL& rst);
+    void Reparacion(ResultadoMySQL& rst, bool& blnCancel);
+    // Swaps.
+    void AlternaVerde(KMarco* marco);
+    void GuardaMotor();
+    void GuardaTransponder();
+    void GuardaPieza(QComboBox* selector, bool montar, qint32& id, const QString& pieza,
+                     const QString& accion, const std::function<qint32()>& libre);
+    void ModificarPieza(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id, bool montar,
+                        const QString& log, const QString& accionLog);
+    void Cambio(ResultadoMySQL& rst, bool& blnCancel, const QString& columna, qint32 id, bool montar);
+    // Sensor flags.
+    KLabel* EtiquetaSensor(const QString& letra) const;
+    void AlternaSensor(KLabel* l);
+    void GuardaSensores();
+    void EstadoSensor(const QString& letra, std::int16_t estado);
+    // The confirmation's transaction while it runs, for the branches it nests.
+    TransaccionDB* transaccion_ = nullptr;
+
+    QHash<QString, RamaCancelable> ramas_;
     QHash<QString, std::function<void()>> iniciosAccion_;
     std::vector<std::function<void()>> finesCarga_;
     bool formCargado_ = false;

@@ -2,7 +2,10 @@
 // buffer, the keep-alive and the reconnection.
 #include <QCoreApplication>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QFile>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "common/hub/clsCliente.h"
 #include "common/util/modGeneral.h"
@@ -15,6 +18,13 @@ QByteArray NombrePropio() {
 
 QString Conectado(qint16 puerto) {
     return QStringLiteral("Conectado 127.0.0.1:%1").arg(puerto);
+}
+
+// Resident bytes of this process.
+qint64 Residente() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 // A connected client whose server has seen the opening frames, so that what follows is new.
@@ -379,6 +389,43 @@ private Q_SLOTS:
         destino.enviar(resto);
         QVERIFY(enlace.esperar(QStringLiteral("Mensaje")));
         QCOMPARE(enlace.mensajes(), QStringList{QString::fromLatin1(resto)});
+    }
+
+    // A hub that never ends a frame: the client keeps no more than a frame's worth of it, drops the
+    // link as after a socket error and reconnects at the next tick, with an empty buffer.
+    void tramaSinFin() {
+        QTcpServer hub;
+        QVERIFY(EscucharEnPuertoLibre(hub));
+        QList<QTcpSocket*> conexiones;
+        connect(&hub, &QTcpServer::newConnection, &hub, [&] { conexiones << hub.nextPendingConnection(); });
+        Enlace enlace;
+        enlace.conectar(hub.serverPort());
+        QVERIFY(enlace.esperar(QStringLiteral("Conectado")));
+        enlace.tmr.setInterval(200);
+        QVERIFY(QTest::qWaitFor([&] { return conexiones.size() == 1; }, 3000));
+        const qint64 antes = Residente();
+
+        // 64 MiB, each mebibyte sent once the client has taken the last one, until it leaves.
+        QTcpSocket* s = conexiones.first();
+        const QByteArray basura(1 << 20, 'x');
+        qint64 enviados = 0;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (enviados < (qint64(64) << 20) && s->state() == QAbstractSocket::ConnectedState &&
+               reloj.elapsed() < 20000) {
+            if (s->bytesToWrite() == 0) enviados += s->write(basura);
+            QTest::qWait(1);
+        }
+        QVERIFY2(enviados < (qint64(64) << 20), "the client took every byte");
+        QVERIFY2(Residente() - antes < (qint64(16) << 20), qPrintable(QString::number(Residente() - antes)));
+        QVERIFY(enlace.esperar(QStringLiteral("Error")));
+        QVERIFY(enlace.ultimoError.contains(QStringLiteral("longer than")));
+
+        QVERIFY(QTest::qWaitFor([&] { return conexiones.size() == 2; }, 3000));
+        QVERIFY(enlace.esperar(QStringLiteral("Conectado"), 2));
+        conexiones.last()->write(Trama("SANO", "x", "*", "10", "y"));
+        QVERIFY(enlace.esperar(QStringLiteral("Mensaje")));
+        QCOMPARE(enlace.mensajes(), QStringList{QString::fromLatin1(Trama("SANO", "x", "*", "10", "y"))});
     }
 
     // Released, the client closes the lent socket and says so; released by its own handler, it

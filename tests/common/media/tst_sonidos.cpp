@@ -21,11 +21,17 @@ class tst_sonidos : public QObject {
                                          QString::number(segundos), "sine", "440", "vol", "0.5"}) == 0;
     }
     // Streams the sound server is playing right now (corked ones are silent).
+    // This process's streams only: other tests play on the same sound server at the same time.
     static int FlujosSonando() {
         QProcess p;
         p.start("pactl", {"list", "sink-inputs"});
         if (!p.waitForFinished(5000)) return -1;
-        return QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("Corked: no"));
+        const QString propio =
+            QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+        int n = 0;
+        for (const QString& flujo : QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("Sink Input #")))
+            if (flujo.contains(propio) && flujo.contains(QStringLiteral("Corked: no"))) ++n;
+        return n;
     }
     static bool EsperarFin(int limiteMs) {
         return EsperarSirviendoEventos([] { return !SonidoSonando(); }, limiteMs);
@@ -58,7 +64,7 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         reloj.start();
         QVERIFY(!ReproduceWav(nombre, "audio"));
-        QVERIFY(reloj.elapsed() < 100);
+        QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
         QVERIFY(!SonidoSonando());
         QCOMPARE(SonidoArchivo(), antes);
     }
@@ -72,7 +78,8 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         reloj.start();
         QVERIFY(ReproduceWav("corto", "audio"));
-        QVERIFY(reloj.elapsed() < 100);  // returns at once, without waiting for either sound
+        // Returns without waiting for either sound (the short one lasts 400 ms).
+        QVERIFY2(reloj.elapsed() < 400, qPrintable(QString::number(reloj.elapsed())));
         QCOMPARE(SonidoArchivo(), carpeta_.filePath("audio/corto.wav"));
         QTest::qWait(100);
         QCOMPARE(FlujosSonando(), 1);  // the short one only

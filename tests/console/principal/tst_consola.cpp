@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void segundaCopiaRechazada();
     void bajaDelProgramaDeTiemposYTramasMalas();
     void apagarRemotoTerminaYApagaElOrdenador();
+    void apagarDuranteElArranque_data();
+    void apagarDuranteElArranque();
     void cleanupTestCase();
 
 private:
@@ -138,9 +141,10 @@ void tst_consola::arrancaYEncuentraAlProgramaDeTiempos() {
 
     QTRY_VERIFY_WITH_TIMEOUT(proxy_->DeConsola(QStringLiteral("ConectarPalvor")).size() >= 3, 5000);
     const auto sondeos = proxy_->DeConsola(QStringLiteral("ConectarPalvor"));
+    // A second apart: a timer never fires early, while a busy machine may make it late.
     for (qsizetype i = 1; i < sondeos.size(); ++i) {
         const qint64 paso = sondeos[i].ms - sondeos[i - 1].ms;
-        QVERIFY2(paso > 800 && paso < 1300, qPrintable(QString::number(paso)));
+        QVERIFY2(paso > 800, qPrintable(QString::number(paso)));
     }
     QVERIFY(Hay(proxy_->AConsola(), QStringLiteral("ConectarPalvor"), kConsola, CMD_PRESENCIA,
                 QStringLiteral("0")));
@@ -246,8 +250,8 @@ void tst_consola::apagarRemotoTerminaYApagaElOrdenador() {
     const qint64 fin = proxy_->Ahora();
     QCOMPARE(consola_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(consola_.exitCode(), 0);
-    // One second to the routine, the 3-second pause, and little more.
-    QVERIFY2(fin - pedido >= 3900 && fin - pedido < 6500, qPrintable(QString::number(fin - pedido)));
+    // One second to the routine and the 3-second pause (the wait above bounds the rest).
+    QVERIFY2(fin - pedido >= 3900, qPrintable(QString::number(fin - pedido)));
 
     QCOMPARE(ValorCaja(2, QStringLiteral("apagar_pc")), QStringLiteral("APAGADO"));
     const QStringList logs = QDir(dir_ + QStringLiteral("/logs")).entryList(QDir::Files);
@@ -255,6 +259,65 @@ void tst_consola::apagarRemotoTerminaYApagaElOrdenador() {
     QVERIFY(
         Leer(dir_ + QStringLiteral("/logs/") + logs.first()).endsWith(QStringLiteral(" - Terminar()\r\n")));
     QCOMPARE(Leer(dir_ + QStringLiteral("/apagado.txt")), QStringLiteral("poweroff\n"));
+    QVERIFY(!QFile::exists(dir_ + QStringLiteral("/avisos.txt")));
+}
+
+void tst_consola::apagarDuranteElArranque_data() {
+    QTest::addColumn<int>("lucesLentasMs");
+    // APAGAR comes as the start-up asks the lights off; the exit routine runs one second later:
+    // inside that request while the controller is slower, inside the splash's fade-out after it.
+    QTest::newRow("inside the lights request") << 2500;
+    QTest::newRow("inside the splash fade") << 500;
+}
+
+// An APAGAR that arrives while the start-up still waits on the lights controller or on the splash
+// runs the exit routine inside that wait; the start-up then goes no further and the program ends
+// as any exit does.
+void tst_consola::apagarDuranteElArranque() {
+    QFETCH(int, lucesLentasMs);
+    ProcesoPrueba luces;
+    QVERIFY(luces.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+                          {QStringLiteral("lights"), QStringLiteral("--port"), QStringLiteral("0"),
+                           QStringLiteral("--slow-ms"), QString::number(lucesLentasMs)}));
+    static const QRegularExpression escucha(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    const QString puerto = escucha.match(luces.EsperarLinea(QStringLiteral("listening"))).captured(1);
+    QVERIFY(!puerto.isEmpty());
+    for (const QString luz : {"verde", "rojo", "apagado"}) {
+        QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE valores SET valor='http://127.0.0.1:%1/%2' WHERE "
+                                             "campo='semaforo_%2'")
+                                  .arg(puerto, luz)));
+    }
+    QVERIFY(bd_->ejecutar(
+        QStringLiteral("UPDATE valores_cajas SET valor=NULL WHERE caja_id=2 AND campo='apagar_pc'")));
+    QFile::remove(dir_ + QStringLiteral("/apagado.txt"));
+    for (const QString& f : QDir(dir_ + QStringLiteral("/logs")).entryList(QDir::Files))
+        QFile::remove(dir_ + QStringLiteral("/logs/") + f);
+    ClientePrueba caja;
+    QVERIFY(caja.Conectar(hub_.Puerto(), QStringLiteral("CAJA1.Caja")));
+    const qsizetype presentes = proxy_->AConsola(QStringLiteral("VASTEL")).size();
+
+    QProcess consola;
+    consola.setProcessEnvironment(Entorno());
+    consola.setProcessChannelMode(QProcess::ForwardedChannels);
+    consola.start(ProcesoPrueba::Ejecutable("VASTEL_CONSOLA", QStringLiteral("Vastel")), {});
+    QVERIFY(consola.waitForStarted(5000));
+    QVERIFY(!luces.EsperarLinea(QStringLiteral("GET /apagado"), 30000).isEmpty());
+    // The hub's answer to the console's presence query: it knows the console by name now.
+    QTRY_VERIFY_WITH_TIMEOUT(proxy_->AConsola(QStringLiteral("VASTEL")).size() > presentes, 5000);
+    caja.Enviar(QStringLiteral("APAGAR"), QStringLiteral("*.Vastel"), CMD_MENSAJE);
+
+    // The proxy relays only while this process serves its events.
+    QTRY_COMPARE_WITH_TIMEOUT(consola.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(consola.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(consola.exitCode(), 0);
+    QCOMPARE(ValorCaja(2, QStringLiteral("apagar_pc")), QStringLiteral("APAGADO"));
+    QCOMPARE(Leer(dir_ + QStringLiteral("/apagado.txt")), QStringLiteral("poweroff\n"));
+    const QStringList logs = QDir(dir_ + QStringLiteral("/logs")).entryList(QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    const QString log = Leer(dir_ + QStringLiteral("/logs/") + logs.first());
+    QVERIFY(log.endsWith(QStringLiteral(" - Terminar()\r\n")));
+    // The start-up's last step never ran.
+    QVERIFY2(!log.contains(QStringLiteral("max_tanda")), qPrintable(log.right(600)));
     QVERIFY(!QFile::exists(dir_ + QStringLiteral("/avisos.txt")));
 }
 

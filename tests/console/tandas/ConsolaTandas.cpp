@@ -149,3 +149,10 @@ void Consola::Parada() {
     w->cmdSalida->Tag = QStringLiteral("0");
     w->cmdSalida->setEnabled(true);
 }
+
+bool Consola::HastaLaEspera(const QString& modo, int ms) {
+    Parada();
+    w->strModo = modo;
+    w->TandaIniciada(0);
+    return QTest::qWaitFor([this] { return w->tmrCronoEspera->Enabled(); }, ms);
+}

@@ -65,6 +65,9 @@ struct Consola {
     // Starting state of a stopped session, as the timing program's PARADO leaves it, without any
     // light change.
     void Parada();
+    // A session of this race mode started from a stopped one, once its green phase is over and the
+    // end wait armed; false when the wait did not come within the time.
+    bool HastaLaEspera(const QString& modo, int ms);
 
 private:
     QStringList marcas_;

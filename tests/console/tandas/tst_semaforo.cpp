@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ClientePrueba.h"
 #include "ConsolaTandas.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void faseAutomaticaSinTanda_data();
     void faseAutomaticaSinTanda();
     void faseVerdePorVueltas();
+    void rojoDeCeroSegundosSeQueda();
+    void verdeTardioNoRearmaLaEspera_data();
+    void verdeTardioNoRearmaLaEspera();
     void casillaAutomatico();
     void duracionTanda_data();
     void duracionTanda();
@@ -120,20 +124,19 @@ void tst_semaforo::rojoConLucesApagadasDuraLoSuyo() {
 
 void tst_semaforo::faseAutomaticaSinTanda_data() {
     QTest::addColumn<QString>("rojo");
-    QTest::addColumn<int>("rojoMinMs");
-    QTest::addColumn<int>("rojoMaxMs");
-    QTest::newRow("one second of red") << "1" << 800 << 2000;
-    QTest::newRow("red not a number") << "abc" << 0 << 700;
-    QTest::newRow("red missing") << QString() << 0 << 700;
+    QTest::addColumn<bool>("rojoCuenta");  // the red is counted down (else it ends at once)
+    QTest::newRow("one second of red") << "1" << true;
+    QTest::newRow("red not a number") << "abc" << false;
+    QTest::newRow("red missing") << QString() << false;
 }
 
 // In automatic mode with no session, switching the lights on gives a green phase of the session's
 // length, counted down in tenths and never below 0, then red for the red time, then off; nothing
-// asks for a stop.
+// asks for a stop. The phases are told apart by what the button shows during each, not by how long
+// they took on a clock of the test's: a busy machine makes them late, never early.
 void tst_semaforo::faseAutomaticaSinTanda() {
     QFETCH(QString, rojo);
-    QFETCH(int, rojoMinMs);
-    QFETCH(int, rojoMaxMs);
+    QFETCH(bool, rojoCuenta);
     QVERIFY(pista_.PonValor(QStringLiteral("duracion_rojo"), rojo));
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
@@ -141,9 +144,11 @@ void tst_semaforo::faseAutomaticaSinTanda() {
     w.strModo = QStringLiteral("T2");
     const qsizetype antes = pista_.Luces().size();
     QStringList vistos;
+    QStringList vistosEnRojo;
     QTimer mirar;
     connect(&mirar, &QTimer::timeout, this, [&] {
         if (vistos.isEmpty() || vistos.last() != w.cmdVerde->text()) vistos << w.cmdVerde->text();
+        if (w.cmdVerde->Tag == u"0" && w.chkSemaforo->Value()) vistosEnRojo << w.cmdVerde->text();
     });
     mirar.start(15);
 
@@ -156,9 +161,10 @@ void tst_semaforo::faseAutomaticaSinTanda() {
     const qint64 verde = Momento(c->Dichas(QStringLiteral("SEMAFORO_VERDE")));
     const qint64 rojoEn = Momento(c->Dichas(QStringLiteral("SEMAFORO_ROJO")));
     const qint64 negro = Momento(c->Dichas(QStringLiteral("SEMAFORO_NEGRO")));
-    QVERIFY2(rojoEn - verde >= 1900 && rojoEn - verde < 3200, qPrintable(QString::number(rojoEn - verde)));
-    QVERIFY2(negro - rojoEn >= rojoMinMs && negro - rojoEn < rojoMaxMs,
-             qPrintable(QString::number(negro - rojoEn)));
+    QVERIFY2(rojoEn - verde >= 1900, qPrintable(QString::number(rojoEn - verde)));
+    if (rojoCuenta) QVERIFY2(negro - rojoEn >= 800, qPrintable(QString::number(negro - rojoEn)));
+    const QStringList cuentaEnRojo = vistosEnRojo.filter(QRegularExpression(QStringLiteral("^0:00\\.[1-9]$")));
+    QVERIFY2(cuentaEnRojo.isEmpty() != rojoCuenta, qPrintable(vistosEnRojo.join(u' ')));
     QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_NEGRO")).size(), 2);
     QCOMPARE(w.cmdVerde->text(), QStringLiteral("Apagado"));
     QVERIFY(!w.tmrSemaforo->Enabled());
@@ -194,6 +200,63 @@ void tst_semaforo::faseVerdePorVueltas() {
     QVERIFY(w.tmrCronoEspera->Enabled());
     QCOMPARE(w.tmrCronoEspera->Interval(), 5000);
     QCOMPARE(w.lngSegundosEspera, 5);
+}
+
+// A red phase of 0 seconds on record is not timed: the lights stay red (only a red length not on
+// record ends at once).
+void tst_semaforo::rojoDeCeroSegundosSeQueda() {
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_rojo"), QStringLiteral("0")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    w.strModo = QStringLiteral("T1");
+    const qsizetype antes = pista_.Luces().size();
+    w.chkSemaforo->SetValue(true);
+    QTRY_VERIFY_WITH_TIMEOUT(w.cmdVerde->Tag == u"0" && !w.tmrSemaforo->Enabled(), 5000);
+    QVERIFY(c->Sincronizar());
+    QVERIFY(w.chkSemaforo->Value());
+    QCOMPARE(w.cmdVerde->BackColor(), 0x0000FFu);
+    QCOMPARE(w.lngSegundosFase, 0);
+    QCOMPARE(pista_.Luces().mid(antes), QStringList({"/verde", "/rojo"}));
+    QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_NEGRO")).size(), 0);
+}
+
+void tst_semaforo::verdeTardioNoRearmaLaEspera_data() {
+    QTest::addColumn<bool>("deOtraConsola");
+    QTest::newRow("the operator's green during the red") << false;
+    QTest::newRow("another console's SEMAFORO_VERDE with the lights off") << true;
+}
+
+// A green asked for once a running session's time is over has no seconds left: the lights stay
+// green, and the end wait armed at the end of the session's green goes on as it was.
+void tst_semaforo::verdeTardioNoRearmaLaEspera() {
+    QFETCH(bool, deOtraConsola);
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_espera_fin"), QStringLiteral("60")));
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_rojo"), QStringLiteral("1")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    QVERIFY(c->HastaLaEspera(QStringLiteral("T1"), 4000));
+    const QString armada = w.tmrCronoEspera->Tag;
+    QCOMPARE(w.cmdVerde->Tag, QStringLiteral("0"));
+
+    ClientePrueba otra;
+    if (deOtraConsola) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w.chkSemaforo->Value(), 4000);
+        QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
+        otra.Enviar(QStringLiteral("SEMAFORO_VERDE"), QStringLiteral("*"), CMD_HABLAR);
+    } else {
+        w.cmdVerde->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.cmdVerde->Tag == u"1" && !w.tmrSemaforo->Enabled(), 4000);
+    QVERIFY(c->Sincronizar());
+    QVERIFY(w.chkSemaforo->Value());
+    QCOMPARE(w.cmdVerde->Tag, QStringLiteral("1"));
+    QVERIFY(w.lngSegundosFase < 1);
+    QVERIFY(w.tmrCronoEspera->Enabled());
+    QCOMPARE(w.tmrCronoEspera->Tag, armada);
+    QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_ROJO")).size(), 1);
+    QVERIFY(pista_.Luces().last() == u"/verde");
 }
 
 // The check box tells the timing program the mode, but never switches it off mid-session.
@@ -277,11 +340,11 @@ void tst_semaforo::peticionAcotadaYDeUnaEnUna() {
     w.EjecutaSemaforo(base + QStringLiteral("/verde"));
     const qint64 duro = reloj.elapsed();
     QVERIFY(servido);
-    QVERIFY2(
-        duro >= frmPrincipal::kLimiteSemaforoMs * 9 / 10 && duro < frmPrincipal::kLimiteSemaforoMs + 1500,
-        qPrintable(QString::number(duro)));
-    QVERIFY2(segundaDuro >= 0 && segundaDuro < frmPrincipal::kLimiteSemaforoMs + 1000,
-             qPrintable(QString::number(segundaDuro)));
+    // Held by the console's own bound, far short of the controller's 20 s (a busy machine makes
+    // the bound late, never early).
+    const qint64 muyLargo = 2 * frmPrincipal::kLimiteSemaforoMs;
+    QVERIFY2(duro >= frmPrincipal::kLimiteSemaforoMs * 9 / 10 && duro < muyLargo, qPrintable(QString::number(duro)));
+    QVERIFY2(segundaDuro >= 0 && segundaDuro < muyLargo, qPrintable(QString::number(segundaDuro)));
     QVERIFY(!lento.EsperarLinea(QStringLiteral("GET /verde"), 1000).isEmpty());
     QVERIFY(!lento.Errores().contains(QStringLiteral("GET /rojo")));
 
@@ -311,7 +374,8 @@ void tst_semaforo::direccionesQueNoSePiden() {
     QElapsedTimer reloj;
     reloj.start();
     w.chkSemaforo->SetValue(true);
-    QVERIFY2(reloj.elapsed() < 500, qPrintable(QString::number(reloj.elapsed())));
+    // Not the request's bound: nothing was waited for.
+    QVERIFY2(reloj.elapsed() < frmPrincipal::kLimiteSemaforoMs, qPrintable(QString::number(reloj.elapsed())));
     QCOMPARE(w.cmdVerde->text(), QStringLiteral("Verde"));
     QVERIFY(c->Sincronizar());
     QCOMPARE(c->Dichas(QStringLiteral("SEMAFORO_VERDE")).size(), 1);

@@ -159,20 +159,25 @@ void tst_tandas::reglaDeLaMitad_data() {
     QTest::addColumn<QString>("modo");
     QTest::addColumn<int>("segundosFase");
     QTest::addColumn<int>("pasadosMs");  // of the light phase
-    QTest::addColumn<QString>("vueltasQuedan");
+    QTest::addColumn<QString>("vueltasQuedan");  // the light button's caption
+    QTest::addColumn<int>("vueltasLider");       // in the session's results; -1: no results yet
     QTest::addColumn<bool>("gastados");
 
-    QTest::newRow("T600, 300 s left") << "T600" << 600 << 300000 << "" << true;
-    QTest::newRow("T600, 301 s left") << "T600" << 600 << 299000 << "" << false;
-    QTest::newRow("T5, 2 s left: the half is 2") << "T5" << 5 << 3000 << "" << true;
-    QTest::newRow("T5, 3 s left") << "T5" << 5 << 2000 << "" << false;
-    QTest::newRow("phase over in manual mode") << "T600" << 0 << 10000 << "" << true;
-    QTest::newRow("V10, 5 laps left") << "V10" << 0 << 0 << "5" << true;
-    QTest::newRow("V10, 6 laps left") << "V10" << 0 << 0 << "6" << false;
-    QTest::newRow("V10, caption of a light change") << "V10" << 0 << 0 << "Verde" << true;
-    QTest::newRow("V10, caption empty") << "v10" << 0 << 0 << "" << true;
-    QTest::newRow("no race mode") << "" << 600 << 590000 << "" << false;
-    QTest::newRow("one letter") << "T" << 600 << 590000 << "" << false;
+    QTest::newRow("T600, 300 s left") << "T600" << 600 << 300000 << "" << -1 << true;
+    QTest::newRow("T600, 301 s left") << "T600" << 600 << 299000 << "" << -1 << false;
+    QTest::newRow("T5, 2 s left: the half is 2") << "T5" << 5 << 3000 << "" << -1 << true;
+    QTest::newRow("T5, 3 s left") << "T5" << 5 << 2000 << "" << -1 << false;
+    QTest::newRow("phase over in manual mode") << "T600" << 0 << 10000 << "" << -1 << true;
+    QTest::newRow("V10, 5 laps left") << "V10" << 0 << 0 << "5" << 0 << true;
+    QTest::newRow("V10, 6 laps left") << "V10" << 0 << 0 << "6" << 8 << false;
+    // A light change wrote over the count: the laps left come from the leader's laps (10 - v - 1).
+    QTest::newRow("V10, Verde, leader at 2 laps") << "V10" << 0 << 0 << "Verde" << 2 << false;
+    QTest::newRow("V10, Rojo, leader at 4 laps") << "V10" << 0 << 0 << "Rojo" << 4 << true;
+    QTest::newRow("V10, Verde, leader at 3 laps") << "V10" << 0 << 0 << "Verde" << 3 << false;
+    QTest::newRow("V10, Verde, no results yet") << "V10" << 0 << 0 << "Verde" << -1 << false;
+    QTest::newRow("v10, caption empty, leader at 9 laps") << "v10" << 0 << 0 << "" << 9 << true;
+    QTest::newRow("no race mode") << "" << 600 << 590000 << "" << -1 << false;
+    QTest::newRow("one letter") << "T" << 600 << 590000 << "" << -1 << false;
 }
 
 // The stop uses the passes on the track up when no more than half the session is left, otherwise
@@ -182,12 +187,25 @@ void tst_tandas::reglaDeLaMitad() {
     QFETCH(int, segundosFase);
     QFETCH(int, pasadosMs);
     QFETCH(QString, vueltasQuedan);
+    QFETCH(int, vueltasLider);
     QFETCH(bool, gastados);
     QVERIFY(pista_.PonPases({{2, 0}, {2, 0}, {1, 0}, {0, 0}, {2, 1}}));
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral("DELETE FROM tandas_pilotos")));
+    // The leader of this session, and another session's leader further on.
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
+        "INSERT INTO tandas_pilotos (tanda_id, numero, posicion, vueltas) VALUES (6, 2, 1, 9), (7, 3, 1, 9)")));
+    if (vueltasLider >= 0) {
+        QVERIFY(pista_.Base().ejecutar(
+            QStringLiteral("INSERT INTO tandas_pilotos (tanda_id, numero, posicion, vueltas) VALUES "
+                           "(5, 4, 1, %1), (5, 5, 2, %2)")
+                .arg(vueltasLider)
+                .arg(qMax(0, vueltasLider - 1))));
+    }
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
     w.strModo = modo;
+    w.lngIdTanda = 5;
     w.cmdInicioParo->Tag = QStringLiteral("1");
     w.cmdInicioParo->SetBackColor(0x00FF00);  // no light change at the stop
     w.lngInicioTanda = TickMs() - 1000u;
@@ -318,10 +336,7 @@ void tst_tandas::paradaDuranteLaEsperaLaAnula() {
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
-    c->Parada();
-    w.strModo = QStringLiteral("T1");
-    w.TandaIniciada(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w.tmrCronoEspera->Enabled(), 3000);
+    QVERIFY(c->HastaLaEspera(QStringLiteral("T1"), 3000));
     w.TandaParada();
     QVERIFY(!w.tmrCronoEspera->Enabled());
     QTest::qWait(1500);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "common/util/modGeneral.h"
 #include "startup/AlmacenClaves.h"
@@ -50,6 +51,9 @@ QByteArray Archivo() {
     QFile f(AjustesConexion()->fileName());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+constexpr QFile::Permissions kOtros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
 
 // Only the fallback warns; with a store, any warning fails the test.
 void AvisoEsperado(int veces = 1) {
@@ -113,13 +117,27 @@ private Q_SLOTS:
             QCOMPARE(ClaveDescifrada(archivo.toString()), u"s3cr3t"_qs);
             QVERIFY(Archivo().contains("password"));
             QVERIFY(!Archivo().contains("s3cr3t"));
-            constexpr QFile::Permissions kOtros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
             QCOMPARE(QFile::permissions(AjustesConexion()->fileName()) & kOtros, QFile::Permissions());
             QCOMPARE(avisos.size(), 1);
             QVERIFY(avisos[0].contains(u"scrambled"_qs));
             QVERIFY(!avisos[0].contains(u"s3cr3t"_qs));
         }
+    }
+
+    // The settings file is the user's alone from its first write, whatever the umask lets through,
+    // so no password saved into it later is ever readable by others.
+    void archivoDelUsuarioDesdeElPrincipio() {
+        const QString archivo = AjustesConexion()->fileName();
+        QFile::remove(archivo);
+        const mode_t anterior = umask(0);
+        {
+            std::unique_ptr<QSettings> a = AjustesConexion();
+            a->setValue(u"Brenquil/server"_qs, u"pista1"_qs);
+            a->sync();
+        }
+        umask(anterior);
+        QVERIFY(QFile::exists(archivo));
+        QCOMPARE(QFile::permissions(archivo) & kOtros, QFile::Permissions());
     }
 
     // A value left by an older version reads back, and the next save moves it to the store.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a test on a private X server of its own, so windows get real masks and a real screen to grab;
-# VASTEL_XVFB_PANTALLA gives another screen size (e.g. 640x480x24) for a look at the windows there.
+# VASTEL_XVFB_PANTALLA sets its screen (WIDTHxHEIGHTxDEPTH, 1024x768x24 by default).
 set -euo pipefail
 dir=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 "${VASTEL_XVFB_PANTALLA:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &

@@ -338,27 +338,40 @@ void tst_frmVersion::instalacionDesatendida() {
 void tst_frmVersion::instaladorRechazado_data() {
     QTest::addColumn<QStringList>("servicio");
     QTest::addColumn<bool>("descargado");  // the file came in before it was refused
-    QTest::newRow("digesto equivocado") << QStringList{u"--digest"_qs, QString(64, u'0')} << true;
-    QTest::newRow("sin digesto") << QStringList{u"--digest="_qs} << true;
-    QTest::newRow("pagina por digesto") << QStringList{u"--digest"_qs, u"<!DOCTYPE html>"_qs} << true;
-    QTest::newRow("sin tamano") << QStringList{u"--no-length"_qs} << false;
-    QTest::newRow("descarga fallida") << QStringList{u"--missing"_qs} << false;
+    QTest::addColumn<int>("descargas");    // downloads asked of the service
+    QTest::addColumn<qint64>("maximo");    // the largest installer taken
+    const qint64 m = frmVersion::kMaximoDescarga;
+    QTest::newRow("digesto equivocado") << QStringList{u"--digest"_qs, QString(64, u'0')} << true << 1 << m;
+    QTest::newRow("sin digesto") << QStringList{u"--digest="_qs} << true << 1 << m;
+    QTest::newRow("pagina por digesto") << QStringList{u"--digest"_qs, u"<!DOCTYPE html>"_qs} << true << 1 << m;
+    QTest::newRow("sin tamano") << QStringList{u"--no-length"_qs} << false << 1 << m;
+    QTest::newRow("descarga fallida") << QStringList{u"--missing"_qs} << false << 1 << m;
+    QTest::newRow("demasiado grande") << QStringList{} << false << 1 << qint64(4096);
+    // Links to the very installer whose digest the service publishes, but not over the web.
+    QFile f(instalador_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString datos = u"data:application/octet-stream;base64,"_qs + QString::fromLatin1(f.readAll().toBase64());
+    for (const QString& enlace : {QUrl::fromLocalFile(instalador_).toString(), datos, u"ftp://127.0.0.1/i.sh"_qs})
+        QTest::newRow(qPrintable(u"enlace "_qs + enlace.left(4))) << QStringList{u"--link"_qs, enlace} << false << 0 << m;
 }
 
 // The installer never runs: the file is deleted, the operator told, and the start-up goes on.
 void tst_frmVersion::instaladorRechazado() {
     QFETCH(QStringList, servicio);
     QFETCH(bool, descargado);
+    QFETCH(int, descargas);
+    QFETCH(qint64, maximo);
     QVERIFY(Servicio(QStringList{u"--version"_qs, u"2.0.0"_qs} + servicio, true));
     frmVersion v;
     v.VersionActual = u"1.0.0"_qs;
+    v.MaximoDescarga = maximo;
     Vigilar(v);
     v.Ejecutar(cnPrincipal, u"vastel"_qs);
 
     QCOMPARE(frmVersion::UltimoMensaje(), kDanado);
     QVERIFY(!v.isVisible());
     QCOMPARE(finales_, 0);
-    QCOMPARE(Cuenta(servicio_->Peticiones(), u"/descargas/"_qs), 1);
+    QCOMPARE(Cuenta(servicio_->Peticiones(), u"/descargas/"_qs), descargas);
     QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), descargado ? 1 : 0);
     QVERIFY(!QFile::exists(Descargado()));
     QVERIFY(!QFile::exists(Descargado(u".tmp"_qs)));

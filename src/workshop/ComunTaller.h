@@ -1,0 +1,12 @@
+#pragma once
+// What the workshop windows share: their words for a refused save and their close button.
+#include <QRect>
+
+class KBoton;
+class QWidget;
+
+// What a window says when the database refused to save: nothing of it was kept.
+inline constexpr const char16_t* kTextoNoGuardado = u"No se ha podido guardar. Inténtelo de nuevo.";
+
+// "&Cerrar", in large bold letters, at `sitio` of the window.
+KBoton* BotonCerrar(QWidget* ventana, const QRect& sitio);

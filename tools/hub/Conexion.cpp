@@ -1,0 +1,68 @@
+#include "Conexion.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+Conexion::Conexion(int fd, QObject* parent)
+    : QObject(parent), fd_(fd), lectura_(fd, QSocketNotifier::Read), escritura_(fd, QSocketNotifier::Write) {
+    const int uno = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    escritura_.setEnabled(false);
+    connect(&lectura_, &QSocketNotifier::activated, this, [this] {
+        if (Legible) Legible();
+    });
+    connect(&escritura_, &QSocketNotifier::activated, this, &Conexion::Escribible);
+}
+
+Conexion::~Conexion() {
+    Cerrar();
+}
+
+qsizetype Conexion::Leer(char* destino, qsizetype maximo) {
+    if (fd_ < 0) return -1;
+    while (true) {
+        const ssize_t n = ::recv(fd_, destino, static_cast<size_t>(maximo), 0);
+        if (n > 0) return n;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        return -1;
+    }
+}
+
+bool Conexion::Vaciar() {
+    while (fd_ >= 0 && Pendientes() > 0) {
+        const ssize_t n = ::send(fd_, salida_.constData() + enviados_, static_cast<size_t>(Pendientes()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0) return false;
+        enviados_ += n;
+    }
+    if (Pendientes() == 0) {
+        salida_ = QByteArray();
+        enviados_ = 0;
+    } else if (enviados_ * 2 > salida_.size()) {
+        salida_.remove(0, enviados_);
+        enviados_ = 0;
+    }
+    escritura_.setEnabled(fd_ >= 0 && Pendientes() > 0);
+    return fd_ >= 0;
+}
+
+void Conexion::Escribible() {
+    if (!Vaciar() && Fallo) Fallo();
+}
+
+void Conexion::Cerrar() {
+    if (fd_ < 0) return;
+    lectura_.setEnabled(false);
+    escritura_.setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+    salida_ = QByteArray();
+    enviados_ = 0;
+}
