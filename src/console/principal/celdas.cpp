@@ -14,7 +14,6 @@ namespace {
 
 using namespace celda;
 constexpr int kGrisClaro = 7;
-constexpr double kReservaGasolina = 20;
 constexpr qint64 kUltimoKart = 90;
 
 // "0" put in front so that an empty or NULL value reads as 0.
@@ -105,7 +104,7 @@ void frmPrincipal::PonGasolina(int c, ResultadoMySQL& rst) {
         barra.Value = 100 - minutos * 100 / total;
     }
     barra.BackColor = kBlanco;
-    barra.BarColor = barra.Value < kReservaGasolina ? kRojo : kVerde;
+    barra.BarColor = ColorGasolina(barra.Value);
     barra.Visible = lblModo->text() == QStringLiteral("Depósitos") && !deposito.isNull();
 }
 

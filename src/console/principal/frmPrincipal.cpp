@@ -207,6 +207,7 @@ void frmPrincipal::EnlazaObjetos() {
     EnlazaTandas();
     EnlazaPases();
     EnlazaListaPases();
+    EnlazaClics();
 }
 
 void frmPrincipal::RedimDatos(int n) {

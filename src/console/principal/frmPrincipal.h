@@ -284,6 +284,33 @@ private:
 public:
     // ---- fin de la rejilla de karts ----
 
+    // ---- kart cell clicks, display modes and the heading labels (clics.cpp) ----
+    // A click on a shown layer of cell Index: the kart's number, state picture, note icon, clock,
+    // "Kart en Pista" marker or driver line act on the kart; the flags and the fuel bar do not.
+    void ClickCapa(int Index, CapaCelda capa);
+    void ClickKart(qint32 i);
+    void lblModo_Click();
+    void PonDepositosVisibles(bool b);
+    void imgVerSensores_Click();
+    void CambiaAlquiler();
+    void lblReservado_Click();
+    void lblBrenquil_Click();
+    // The kart window while it is open.
+    class frmVehiculo* objVehiculo = nullptr;
+
+private:
+    void EnlazaClics();
+    void AbreVehiculo(qint32 i, qint32 IdKart);
+    // The tank mode's click: records a refill, or puts back the one recorded before.
+    void CambiaDeposito(qint32 i, qint32 IdKart);
+    // The kart's refill time as the database holds it ("" for none); nothing when it cannot be read.
+    std::optional<QString> LlenadoDeposito(qint32 IdKart);
+    // True once the kart's row holds the new value.
+    bool GuardaLlenado(qint32 IdKart, const QString& valorSQL);
+
+public:
+    // ---- end of the cell clicks ----
+
     // ---- controls (design 640 x 480) ----
     // Heading row.
     KLabel* lblVastel;

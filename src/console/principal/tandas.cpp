@@ -67,6 +67,7 @@ void frmPrincipal::cmdInicioParo_Click() {
 
 void frmPrincipal::PideInicioParo(bool bEfecto, bool bPreguntar) {
     if (cmdInicioParo->Tag == QLatin1String("1") && bPreguntar) {
+        QuitaEncima();
         // The question is modal: the event queue goes on while it waits for an answer.
         const bool parar = frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"));
         if (!ProgramaEnMarcha() || !parar) return;

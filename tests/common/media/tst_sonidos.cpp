@@ -113,8 +113,9 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         reloj.start();
         QVERIFY(Sonido("audio/corto.wav", true));
-        // It waited for the sound, and returned when it ended rather than at the wait's bound.
-        QVERIFY2(reloj.elapsed() >= 400 && reloj.elapsed() < 2000,
+        // It waited for the sound, and returned when it ended rather than at the wait's bound (the
+        // sound's length and 5 s more).
+        QVERIFY2(reloj.elapsed() >= 400 && reloj.elapsed() < 5000,
                  qPrintable(QString::number(reloj.elapsed())));
         QVERIFY(!SonidoSonando());
     }

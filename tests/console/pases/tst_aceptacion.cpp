@@ -2,37 +2,15 @@
 // hub and the peers; a pass sold at the stand-in cash desk; other controls clicked; then the pass
 // code typed as X key events, the way a barcode reader types, and Enter. The pass is in the pit and
 // the summary grid has changed to show it.
-#include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <memory>
 
-#include "BaseDatosPrueba.h"
 #include "ClientePrueba.h"
-#include "ConsolaProceso.h"
-#include "ProcesoPrueba.h"
+#include "ConsolaEnX.h"
 
 namespace {
-
-// Runs a command to its end; its standard output.
-QString Ejecutar(const QString& programa, const QStringList& argumentos, int ms = 20000) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished(3000);
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString Xdotool(const QStringList& argumentos) {
-    return Ejecutar(QStringLiteral("xdotool"), argumentos);
-}
 
 // Waits for the console's next TICKET_BOXES.
 bool Recuento(ClientePrueba& cliente) {
@@ -57,142 +35,39 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
-    bool Peer(ProcesoPrueba& peer, const QStringList& argumentos);
-    QStringList ArgumentosBase() const;
-    // The summary grid's area of the screen.
-    QImage Resumen();
-    // A point of the window given in the 640 x 480 design.
-    void Clic(int x, int y);
-    // A point of a window given in its design size.
-    static void ClicEn(const QString& ventana, const QRect& geometria, QSize diseno, int x, int y);
-    static QRect Geometria(const QString& ventana);
+    // The summary grid's area of the screen: its design rectangle 442, 32, 194 x 78.
+    QImage Resumen() { return x_.Pantalla().copy(x_.EnPantalla(QRect(442, 32, 194, 78))); }
     // Sells passes of a model at the stand-in cash desk; their ids.
     QStringList Vende(const QString& modelo, int pases);
 
-    std::unique_ptr<BaseDatosPrueba> bd_;
-    CentralPrueba hub_;
-    ProcesoPrueba pantalla_, tiempos_;
-    QProcess consola_;
-    QString dir_, ventana_;
-    QRect geometria_;
+    ConsolaEnX x_;
 };
 
-QStringList tst_aceptacion::ArgumentosBase() const {
-    const ServidorPrueba& s = bd_->servidor();
-    return {QStringLiteral("--hub"),
-            QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()),
-            QStringLiteral("--db"),
-            QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
-            QStringLiteral("--db-password-file"),
-            dir_ + QStringLiteral("/clave")};
-}
-
-bool tst_aceptacion::Peer(ProcesoPrueba& peer, const QStringList& argumentos) {
-    return peer.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
-                        argumentos) &&
-           !peer.EsperarLinea(QStringLiteral("connected to the hub")).isEmpty();
-}
-
 void tst_aceptacion::initTestCase() {
-    QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs an X server (run through xvfb.sh)");
-    dir_ = QDir(qEnvironmentVariable("VASTEL_TEST_RUN")).filePath(QStringLiteral("aceptacion"));
-    QDir(dir_).removeRecursively();
-    QVERIFY(QDir().mkpath(dir_ + QStringLiteral("/programa/audio/modelos")));
-    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/programa/VASTEL.INI"), "[General]\r\nCaja=2\r\n"));
-    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/apagar.sh"), "#!/bin/sh\n"));
-
-    QVERIFY(hub_.Iniciar());
-    bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("aceptacion"));
-    QVERIFY2(bd_->crear(), qPrintable(bd_->error()));
-    QVERIFY2(bd_->cargar(QStringLiteral("data/track.sql")) && bd_->cargar(QStringLiteral("data/demo.sql")),
-             qPrintable(bd_->error()));
-    QVERIFY(bd_->ejecutar(
-        QStringLiteral("UPDATE valores SET valor='%1' WHERE campo='puerto_winsock'").arg(hub_.Puerto())));
-    QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE valores SET valor='%1/' WHERE campo='logs'").arg(dir_)));
-    QVERIFY(EscribirArchivo(dir_ + QStringLiteral("/clave"), bd_->servidor().clave.toUtf8() + "\n"));
-
-    QVERIFY(GuardarConexion(*bd_));
-
-    QVERIFY(Peer(pantalla_, {QStringLiteral("screen"), QStringLiteral("--hub"),
-                             QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()), QStringLiteral("--name"),
-                             QStringLiteral("CONTROL")}));
-    QVERIFY(Peer(tiempos_,
-                 QStringList{QStringLiteral("timing"), QStringLiteral("--name"), QStringLiteral("CRONO")} +
-                     ArgumentosBase()));
-
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("VASTEL_ORDENADOR"), QStringLiteral("CONTROL"));
-    e.insert(QStringLiteral("VASTEL_CARPETA"), dir_ + QStringLiteral("/programa"));
-    e.insert(QStringLiteral("VASTEL_APAGAR_CMD"), dir_ + QStringLiteral("/apagar.sh"));
-    e.insert(QStringLiteral("VASTEL_AVISOS_ARCHIVO"), dir_ + QStringLiteral("/avisos.txt"));
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    e.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    consola_.setProcessEnvironment(e);
-    consola_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    consola_.start(ProcesoPrueba::Ejecutable("VASTEL_CONSOLA", QStringLiteral("Vastel")), {});
-    QVERIFY(consola_.waitForStarted(5000));
-    // Up once the timing program has answered it.
-    QVERIFY(!tiempos_.EsperarLinea(QStringLiteral("got ESTADO from CONTROL.Vastel"), 30000).isEmpty());
-    ventana_ = Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), QStringLiteral("^Centro de Control$")})
-                   .section(u'\n', 0, 0);
-    QVERIFY(!ventana_.isEmpty());
-    geometria_ = Geometria(ventana_);
-    QVERIFY(geometria_.width() >= 640);
-}
-
-void tst_aceptacion::Clic(int x, int y) {
-    ClicEn(ventana_, geometria_, QSize(640, 480), x, y);
-}
-
-void tst_aceptacion::ClicEn(const QString& ventana, const QRect& geometria, QSize diseno, int x, int y) {
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), ventana,
-             QString::number(x * geometria.width() / diseno.width()),
-             QString::number(y * geometria.height() / diseno.height()), QStringLiteral("click"),
-             QStringLiteral("1")});
-}
-
-QRect tst_aceptacion::Geometria(const QString& ventana) {
-    const QString g = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ventana});
-    const auto valor = [&g](const char* clave) {
-        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(clave)))
-            .match(g)
-            .captured(1)
-            .toInt();
-    };
-    return QRect(valor("X"), valor("Y"), valor("WIDTH"), valor("HEIGHT"));
+    QVERIFY2(x_.Iniciar(QStringLiteral("aceptacion")) && x_.Arrancar(), qPrintable(x_.Error()));
 }
 
 QStringList tst_aceptacion::Vende(const QString& modelo, int pases) {
     QProcess caja;
     caja.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    caja.start(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
-               QStringList{QStringLiteral("caja"), QStringLiteral("--name"), QStringLiteral("CAJA1"),
-                           QStringLiteral("--vender"), modelo, QStringLiteral("--pases"), QString::number(pases)} +
-                   ArgumentosBase());
+    caja.start(
+        ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+        QStringList{QStringLiteral("caja"), QStringLiteral("--name"), QStringLiteral("CAJA1"),
+                    QStringLiteral("--vender"), modelo, QStringLiteral("--pases"), QString::number(pases)} +
+            x_.ArgumentosBase());
     if (!caja.waitForFinished(15000) || caja.exitCode() != 0) return {};
     QStringList ids;
-    for (const QString& codigo : QString::fromUtf8(caja.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& codigo :
+         QString::fromUtf8(caja.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         if (!QRegularExpression(QStringLiteral("^P\\d{8}$")).match(codigo.trimmed()).hasMatch()) return {};
         ids.append(QString::number(codigo.trimmed().mid(1).toInt()));
     }
     return ids;
 }
 
-QImage tst_aceptacion::Resumen() {
-    const QString archivo = dir_ + QStringLiteral("/pantalla.png");
-    QFile::remove(archivo);
-    Ejecutar(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), archivo});
-    const QImage pantalla(archivo);
-    // The grid's design rectangle: 442, 32, 194 x 78.
-    const double ex = geometria_.width() / 640.0, ey = geometria_.height() / 480.0;
-    return pantalla.copy(
-        QRect(geometria_.x() + int(442 * ex), geometria_.y() + int(32 * ey), int(194 * ex), int(78 * ey)));
-}
-
 void tst_aceptacion::paseLeidoEnLaPuertaDeBoxes() {
     ClientePrueba otro;
-    QVERIFY(otro.Conectar(hub_.Puerto(), QStringLiteral("OTRO.Lustrel")));
+    QVERIFY(otro.Conectar(x_.PuertoHub(), QStringLiteral("OTRO.Lustrel")));
     // A sale of the model "270", without a turn: it waits for the gate.
     const QStringList vendidos = Vende(QStringLiteral("270"), 1);
     QCOMPARE(vendidos.size(), 1);
@@ -205,23 +80,23 @@ void tst_aceptacion::paseLeidoEnLaPuertaDeBoxes() {
     QVERIFY(!antes.isNull());
 
     // Other controls first: the track layout button, the display-mode label, the summary grid.
-    Clic(317, 132);
-    Clic(400, 132);
-    Clic(460, 50);
+    x_.Clic(317, 132);
+    x_.Clic(400, 132);
+    x_.Clic(460, 50);
     QTest::qWait(300);
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), codigo});
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ConsolaEnX::Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), codigo});
+    ConsolaEnX::Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 
-    QTRY_COMPARE_WITH_TIMEOUT(bd_->valor(QStringLiteral("SELECT estado FROM pases WHERE id=") + pase),
+    QTRY_COMPARE_WITH_TIMEOUT(x_.Base().valor(QStringLiteral("SELECT estado FROM pases WHERE id=") + pase),
                               QStringLiteral("1"), 10000);
     QVERIFY(Recuento(otro));
     QTest::qWait(500);
     const QImage despues = Resumen();
-    despues.save(dir_ + QStringLiteral("/resumen-despues.png"));
-    antes.save(dir_ + QStringLiteral("/resumen-antes.png"));
+    despues.save(x_.Carpeta() + QStringLiteral("/resumen-despues.png"));
+    antes.save(x_.Carpeta() + QStringLiteral("/resumen-antes.png"));
     QVERIFY2(antes != despues, "the summary did not change");
-    QCOMPARE(consola_.state(), QProcess::Running);
-    QVERIFY(!QFile::exists(dir_ + QStringLiteral("/avisos.txt")));
+    QCOMPARE(x_.Corriendo(), true);
+    QVERIFY(!QFile::exists(x_.Carpeta() + QStringLiteral("/avisos.txt")));
 }
 
 // The day's passes of a model as the staff reach them: a touch on the model's column of the summary
@@ -229,43 +104,34 @@ void tst_aceptacion::paseLeidoEnLaPuertaDeBoxes() {
 // closes and every program is told to recount.
 void tst_aceptacion::listaDelModeloDesdeElResumen() {
     ClientePrueba otro;
-    QVERIFY(otro.Conectar(hub_.Puerto(), QStringLiteral("OTRO2.Lustrel")));
-    QVERIFY(bd_->ejecutar(QStringLiteral("DELETE FROM pases")));
+    QVERIFY(otro.Conectar(x_.PuertoHub(), QStringLiteral("OTRO2.Lustrel")));
+    QVERIFY(x_.Base().ejecutar(QStringLiteral("DELETE FROM pases")));
     const QStringList ids = Vende(QStringLiteral("270"), 3);
     QCOMPARE(ids.size(), 3);
     QVERIFY(Recuento(otro));
     QTest::qWait(300);
     // The only model with passes: the summary's right half is its column.
-    Clic(590, 70);
-    const QString lista = Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), QStringLiteral("^Pases$")})
-                              .section(u'\n', 0, 0);
+    x_.Clic(590, 70);
+    const QString lista = ConsolaEnX::BuscaVentana(QStringLiteral("Pases"));
     QVERIFY(!lista.isEmpty());
-    const QRect g = Geometria(lista);
+    const QRect g = ConsolaEnX::Geometria(lista);
     QVERIFY(g.width() >= 800);
     QTest::qWait(300);
     // The first row under the header, then the button.
-    ClicEn(lista, g, QSize(800, 600), 400, 156);
+    ConsolaEnX::Clic(lista, g, 400, 156, 800, 600);
     QTest::qWait(200);
-    Ejecutar(QStringLiteral("import"),
-             {QStringLiteral("-window"), QStringLiteral("root"), dir_ + QStringLiteral("/lista.png")});
-    ClicEn(lista, g, QSize(800, 600), 137, 548);
-    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM pases WHERE estado=1 AND id IN (%1)").arg(ids.join(u','));
-    QTRY_COMPARE_WITH_TIMEOUT(bd_->valor(cuenta), QStringLiteral("3"), 10000);
+    x_.Pantalla(QStringLiteral("lista.png"));
+    ConsolaEnX::Clic(lista, g, 137, 548, 800, 600);
+    const QString cuenta =
+        QStringLiteral("SELECT COUNT(*) FROM pases WHERE estado=1 AND id IN (%1)").arg(ids.join(u','));
+    QTRY_COMPARE_WITH_TIMEOUT(x_.Base().valor(cuenta), QStringLiteral("3"), 10000);
     QVERIFY(Recuento(otro));
-    QTRY_VERIFY_WITH_TIMEOUT(Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--name"), QStringLiteral("^Pases$")})
-                                 .isEmpty(),
-                             5000);
-    QCOMPARE(consola_.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Pases"), 100).isEmpty(), 5000);
+    QCOMPARE(x_.Corriendo(), true);
 }
 
 void tst_aceptacion::cleanupTestCase() {
-    if (consola_.state() != QProcess::NotRunning) {
-        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        if (!consola_.waitForFinished(8000)) consola_.kill();
-        consola_.waitForFinished(3000);
-    }
+    x_.Parar();
 }
 
 QTEST_GUILESS_MAIN(tst_aceptacion)

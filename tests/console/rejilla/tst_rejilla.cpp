@@ -467,6 +467,8 @@ void tst_rejilla::clicPorCapa() {
     auto w = Ventana();
     w->show();
     w->PreparaKarts(true);
+    // In no display mode a click acts on nothing: only the layer it lands on is looked at here.
+    w->lblModo->setText(QString());
     QSignalSpy clics(&w->Rejilla(), &RejillaKarts::Click);
     auto clic = [&](int celda, double x, double y) {
         VistaCelda* v = w->Rejilla().Vista(celda);

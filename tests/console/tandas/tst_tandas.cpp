@@ -11,6 +11,7 @@
 #include "ConsolaTandas.h"
 #include "common/hub/modWinSock.h"
 #include "common/ui/frmPreguntar.h"
+#include "common/ui/modVentana.h"
 #include "common/util/Ticks.h"
 #include "console/principal/celdas_estado.h"
 
@@ -125,12 +126,14 @@ void tst_tandas::inicioYParadaConElProgramaDeTiempos() {
     QVERIFY2(w.Celdas()[2].crono.startsWith(QStringLiteral(" 0:0")), qPrintable(w.Celdas()[2].crono));
     QTRY_VERIFY(w.cmdVerde->text().toInt() > 0 && w.cmdVerde->text().toInt() < 99);
 
-    // "No" sends nothing.
+    // "No" sends nothing. The question is never hidden under a topmost console.
     QVERIFY(c->Sincronizar());
     const qsizetype pedidos = c->Dichas(QStringLiteral("INICIOPARO")).size();
     frmPreguntar::FijarRespuestaPrueba(false);
+    FormEncima(&w, true);
     w.cmdInicioParo->click();
     QCOMPARE(frmPreguntar::UltimaPregunta(), QStringLiteral("¿Parar la tanda actual?"));
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QTest::qWait(300);
     QVERIFY(c->Sincronizar());
     QCOMPARE(c->Dichas(QStringLiteral("INICIOPARO")).size(), pedidos);
