@@ -251,11 +251,36 @@ compara_sql "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FRO
 ok "one session was run"
 captura CONTROL fin-sesion
 
-# The kart window of a kart, for its mechanic.
+# A kart's cell of the grid's first page (design 640 x 480): cells of 51.5 x 33.75 from (6, 171).
+celda() {  # station kart
+  clic "$1" $((31 + (($2 - 1) % 10) * 103 / 2)) $((187 + (($2 - 1) / 10) * 135 / 4))
+}
+# The front left wheel of a kart's wear drawing.
+rueda_di() {  # station kart
+  tono_en "$1" $((25 + (($2 - 1) % 10) * 103 / 2)) $((183 + (($2 - 1) / 10) * 135 / 4))
+}
+rueda_di_es() { [ "$(rueda_di "$1" "$2")" = "$3" ]; }
+# The kart window of a kart, opened from its cell in the workshop mode.
 abre_kart() {  # station kart
-  en_estacion "$1" "kart-$2" --kart "$2"
+  celda "$1" "$2"
   espera 20 "kart $2's window shows" hay_ventana_de "$1" "$KART"
 }
+
+paso "a kart's tank is refilled, and the refill undone"
+# Kart 3 came in from the session.
+ANTES=$(sql "SELECT IFNULL(llenado_deposito, 'NULL') FROM karts WHERE id=3")
+clic CONTROL 401 132
+celda CONTROL 3
+espera 10 "the refill is recorded now" \
+  sql_es "SELECT TIMESTAMPDIFF(SECOND, llenado_deposito, NOW()) < 30 FROM karts WHERE id=3" 1
+espera 10 "kart 3's fuel bar is full" tono_es CONTROL 113 176 verde
+captura CONTROL deposito-lleno
+celda CONTROL 3
+espera 10 "the undo puts the earlier refill time back" \
+  sql_es "SELECT IFNULL(llenado_deposito, 'NULL') FROM karts WHERE id=3" "$ANTES"
+clic CONTROL 401 132
+hay_ventana_de CONTROL "$KART" && falla "a click in the tank mode opened the kart window"
+ok "the grid is back in the workshop mode"
 # The keypad shows while a change waits for its code; the window closes once the code is taken.
 confirma_kart() {  # station code
   espera 10 "the keypad asks for the code" tono_kart_no_es "$1" 683 436 negro
@@ -264,16 +289,20 @@ confirma_kart() {  # station code
 }
 
 paso "a tyre change is confirmed with an employee code"
-REPARACIONES=$(sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=2")
-abre_kart CONTROL 2
+# Kart 8, which stayed in the pit: its front left tyre is half worn (yellow).
+REPARACIONES=$(sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=8")
+espera 10 "kart 8's front left tyre shows half worn" rueda_di_es CONTROL 8 amarillo
+abre_kart CONTROL 8
 clic_kart CONTROL 250 53
 espera 10 "the new front left tyre is marked" tono_kart_es CONTROL 250 45 verde
 captura CONTROL kart-marca
 confirma_kart CONTROL 1357
-compara_sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=2" $((REPARACIONES + 1)) "one repair is written"
+compara_sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=8" $((REPARACIONES + 1)) "one repair is written"
 compara_sql "SELECT CONCAT(averia_id, ' ', empleado_id, ' ', TIMESTAMPDIFF(SECOND, fechahora, NOW()) < 60)
-             FROM karts_averias WHERE kart_id=2 ORDER BY id DESC LIMIT 1" "5 2 1" \
+             FROM karts_averias WHERE kart_id=8 ORDER BY id DESC LIMIT 1" "5 2 1" \
   "a new front left tyre, now, by Lucía (code 1357)"
+espera 10 "kart 8's wear drawing shows the new tyre" rueda_di_es CONTROL 8 verde
+captura CONTROL rueda-nueva
 
 paso "an administrator swaps a transponder"
 ANTERIOR=$(sql "SELECT transponder_id FROM karts WHERE id=3")
