@@ -19,6 +19,7 @@
 #include "ConsolaProceso.h"
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
+#include "common/log/clsArchivo.h"
 #include "console/principal/frmPrincipal.h"
 #include "console/rejilla/RejillaKarts.h"
 
@@ -136,8 +137,18 @@ Arranque Banco::Consola() {
     return a;
 }
 
-// The same statements on a connection of this process, through the database layer.
-double Replica(const BaseDatosPrueba& bd, const QStringList& sql) {
+// The same statements on a connection of this process, through the database layer; with
+// `carpetaLog`, the layer also writes its run-log line per statement, as the console must.
+double Replica(const BaseDatosPrueba& bd, const QStringList& sql, const QString& carpetaLog = QString()) {
+    if (!carpetaLog.isEmpty()) {
+        QDir(carpetaLog).removeRecursively();
+        QDir().mkpath(carpetaLog);
+        objArchivo = std::make_unique<clsArchivo>();
+        objArchivo->Abrir(carpetaLog, QStringLiteral("BANCO"));
+    }
+    struct Fin {
+        ~Fin() { objArchivo.reset(); }
+    } fin;
     QElapsedTimer reloj;
     reloj.start();
     auto cn = std::make_shared<ConexionMySQL>();
@@ -217,7 +228,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Banco banco;
     if (!banco.Preparar()) return 1;
-    std::vector<double> consola, carga, replica, memoria;
+    std::vector<double> consola, carga, replica, replicaLog, memoria;
     qsizetype sentencias = 0;
     for (int v = 0; v < kVueltas; ++v) {
         const Arranque a = banco.Consola();
@@ -231,11 +242,14 @@ int main(int argc, char** argv) {
         carga.push_back(a.carga);
         memoria.push_back(static_cast<double>(a.kb) / 1024.0);
         replica.push_back(Replica(banco.Base(), sql));
+        replicaLog.push_back(Replica(banco.Base(), sql, QDir::tempPath() + QStringLiteral("/vastel-banco-log")));
     }
     std::printf(
         "start-up until the grid is painted: %.0f ms   the same %lld statements alone %.0f ms   ratio %.2f\n",
         Mediana(consola), static_cast<long long>(sentencias), Mediana(replica),
         Mediana(consola) / std::max(Mediana(replica), 1e-9));
+    std::printf("the same statements alone with their run-log lines: %.0f ms   ratio %.2f\n", Mediana(replicaLog),
+                Mediana(consola) / std::max(Mediana(replicaLog), 1e-9));
     std::printf("of which before the main window's own start (process, session, settings): %.0f ms\n",
                 Mediana(carga));
     std::printf("resident memory once up: %.1f MB\n", Mediana(memoria));
