@@ -136,3 +136,17 @@ private:
     std::shared_ptr<ConexionMySQL> conexion_;
     QString nombreConexion_;
 };
+
+// A window's own database object on the shared connection, with its start-of-action and row
+// events bound to the window's handlers (passed from inside the window, so they may be private).
+template <class Ventana>
+std::unique_ptr<clsDB> ObjetoDBDe(Ventana* v, void (Ventana::*inicio)(const QString&, qint32, bool&),
+                                  void (Ventana::*fila)(const QString&, ResultadoMySQL&, qint32, bool&)) {
+    auto db = std::make_unique<clsDB>();
+    db->SetCon(cnPrincipal, QString());
+    db->InitActionDB = [v, inicio](const QString& n, qint32 a, bool& fin) { (v->*inicio)(n, a, fin); };
+    db->BeforeActionDB = [v, fila](const QString& n, ResultadoMySQL& r, qint32 a, bool& c) {
+        (v->*fila)(n, r, a, c);
+    };
+    return db;
+}

@@ -33,8 +33,9 @@ constexpr std::array<std::int32_t, frmPases::kColumnas> kAlineaciones = {
 constexpr int kPapelTicket = Qt::UserRole;
 
 const QStringList& Cabecera() {
-    static const QStringList c = {QStringLiteral("linea_id"), QString(),           QStringLiteral("Nº Ticket"),
-                                  QStringLiteral("Hora"),     QStringLiteral("Pases"), QStringLiteral("Vehiculo"),
+    static const QStringList c = {QStringLiteral("linea_id"),  QString(),
+                                  QStringLiteral("Nº Ticket"), QStringLiteral("Hora"),
+                                  QStringLiteral("Pases"),     QStringLiteral("Vehiculo"),
                                   QStringLiteral("Estado")};
     return c;
 }
@@ -69,12 +70,7 @@ frmPases::~frmPases() = default;
 
 void frmPases::Ejecutar(qint32 idModelo) {
     IdModelo = idModelo;
-    objDB = std::make_unique<clsDB>();
-    objDB->SetCon(cnPrincipal, QString());
-    objDB->InitActionDB = [this](const QString& n, qint32 a, bool& fin) { objDB_InitActionDB(n, a, fin); };
-    objDB->BeforeActionDB = [this](const QString& n, ResultadoMySQL& r, qint32 a, bool& c) {
-        objDB_BeforeActionDB(n, r, a, c);
-    };
+    objDB = ObjetoDBDe(this, &frmPases::objDB_InitActionDB, &frmPases::objDB_BeforeActionDB);
     AjustaPantalla800(this);
     AjustaRejilla();
     Shape1 = MarcoVentana(this, kAmarillo, 5);
@@ -111,13 +107,15 @@ void frmPases::CargaLista() {
     const QString sql =
         QStringLiteral(
             "SELECT lineas.id as linea_id,tickets.id AS ticket_id,tickets.numero,tickets.hora,"
-            "vehiculos.vehiculo,COUNT(pases.id) AS cantidad,pases.estado FROM (((pases LEFT JOIN vehiculos ON "
+            "vehiculos.vehiculo,COUNT(pases.id) AS cantidad,pases.estado FROM (((pases LEFT JOIN vehiculos "
+            "ON "
             "pases.vehiculo_id=vehiculos.id) LEFT JOIN lineas ON pases.linea_id=lineas.id) LEFT JOIN "
             "elementos ON lineas.elemento_id=elementos.id) LEFT JOIN tickets ON lineas.ticket_id=tickets.id "
             "WHERE tickets.fecha=") +
         FechaSQL(QDateTime::currentDateTime(), false, false, true) +
         QStringLiteral(" AND tickets.anulado=0 AND pases.usado=0 AND pases.vehiculo_id=") +
-        QString::number(IdModelo) + QStringLiteral(" GROUP BY tickets.id,pases.estado ORDER BY tickets.id DESC");
+        QString::number(IdModelo) +
+        QStringLiteral(" GROUP BY tickets.id,pases.estado ORDER BY tickets.id DESC");
 
     lstPases->clear();
     lstPases->setRowCount(0);
@@ -161,7 +159,8 @@ void frmPases::PonCelda(int Columna, const QString& Texto) {
 void frmPases::FormatoCelda(int Columna) {
     const bool cabecera = lstPases->currentRow() == 0;
     FormatoCeldaActual(lstPases, cabecera ? lblTitulo->BackColor() : kBlanco,
-                       cabecera ? lblTitulo->ForeColor() : kNegro, QString(), -1, false, kAlineaciones[Columna]);
+                       cabecera ? lblTitulo->ForeColor() : kNegro, QString(), -1, false,
+                       kAlineaciones[Columna]);
 }
 
 bool frmPases::FilaElegida() const {

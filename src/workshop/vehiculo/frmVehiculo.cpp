@@ -45,12 +45,7 @@ void frmVehiculo::AgregaFinCarga(std::function<void()> paso) {
 
 void frmVehiculo::Form_Load() {
     formCargado_ = true;
-    objDB = std::make_unique<clsDB>();
-    objDB->SetCon(cnPrincipal, QString());
-    objDB->InitActionDB = [this](const QString& n, qint32 a, bool& fin) { objDB_InitActionDB(n, a, fin); };
-    objDB->BeforeActionDB = [this](const QString& n, ResultadoMySQL& r, qint32 a, bool& c) {
-        objDB_BeforeActionDB(n, r, a, c);
-    };
+    objDB = ObjetoDBDe(this, &frmVehiculo::objDB_InitActionDB, &frmVehiculo::objDB_BeforeActionDB);
     AjustaPantalla800(this);
     Shape1 = MarcoVentana(this, kAmarillo, 5);
     // After the scaling, so that these captions keep their small size on every screen.
