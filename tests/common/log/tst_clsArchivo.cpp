@@ -74,9 +74,9 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith("\r\n"));
         QVERIFY(bytes.contains("\xf1 \x80 fin\r\n"));  // Windows-1252 on disk
         QCOMPARE(Mensajes(bytes), (QStringList{kCabecera, u"Form_Load()"_qs, u"ñ € fin"_qs}));
-        // The line starts with the regional date and time (day first under Spanish settings).
-        QVERIFY(bytes.startsWith(antes.toString(u"dd/MM/yyyy"_qs).toLatin1()) ||
-                bytes.startsWith(despues.toString(u"dd/MM/yyyy"_qs).toLatin1()));
+        // The line starts with the regional general date and time of its moment, whatever the date.
+        const QString fecha = De1252(bytes).section(u"\r\n"_qs, 1, 1).section(u" - "_qs, 0, 0);
+        QVERIFY2(fecha == TextoFechaGeneral(antes) || fecha == TextoFechaGeneral(despues), qPrintable(fecha));
     }
 
     void barraFinalEnLaCarpeta() {
