@@ -144,32 +144,35 @@ void tst_RolCaja::anularYMover() {
 // another client): neither its ticket, nor its line, nor any pass stays, also once the table is free.
 void tst_RolCaja::ventaCortadaNoDejaNada() {
     const auto cuenta = [this] {
-        return bd_->valor(QStringLiteral("SELECT CONCAT_WS('/', (SELECT COUNT(*) FROM tickets), (SELECT COUNT(*) "
-                                         "FROM lineas), (SELECT COUNT(*) FROM pases))"));
+        return bd_->valor(
+            QStringLiteral("SELECT CONCAT_WS('/', (SELECT COUNT(*) FROM tickets), (SELECT COUNT(*) "
+                           "FROM lineas), (SELECT COUNT(*) FROM pases))"));
     };
     const QString antes = cuenta();
     const ServidorPrueba& s = bd_->servidor();
     QProcess cerrojo;
     cerrojo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cerrojo.start(QStringLiteral("mariadb"),
-                  {QStringLiteral("--no-defaults"), QStringLiteral("-h") + s.host,
-                   QStringLiteral("-P%1").arg(s.puerto), QStringLiteral("-u") + s.usuario,
-                   QStringLiteral("-p") + s.clave, bd_->nombre(), QStringLiteral("-e"),
-                   QStringLiteral("LOCK TABLES pases WRITE; SELECT SLEEP(60) AS cerrojo_caja")});
+    cerrojo.start(
+        QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"), QStringLiteral("-h") + s.host, QStringLiteral("-P%1").arg(s.puerto),
+         QStringLiteral("-u") + s.usuario, QStringLiteral("-p") + s.clave, bd_->nombre(),
+         QStringLiteral("-e"), QStringLiteral("LOCK TABLES pases WRITE; SELECT SLEEP(60) AS cerrojo_caja")});
     const auto sesion = [this](const QString& como) {
-        return bd_->valor(QStringLiteral("SELECT id FROM information_schema.processlist WHERE db='%1' AND info "
-                                         "LIKE '%2%' AND id <> CONNECTION_ID()")
-                              .arg(bd_->nombre(), como));
+        return bd_->valor(
+            QStringLiteral("SELECT id FROM information_schema.processlist WHERE db='%1' AND info "
+                           "LIKE '%2%' AND id <> CONNECTION_ID()")
+                .arg(bd_->nombre(), como));
     };
     QTRY_VERIFY_WITH_TIMEOUT(!sesion(QStringLiteral("SELECT SLEEP(60) AS cerrojo_caja")).isEmpty(), 10000);
 
     QProcess caja;
     caja.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    caja.start(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
-               {QStringLiteral("caja"), QStringLiteral("--hub"), QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()),
-                QStringLiteral("--db"), QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
-                QStringLiteral("--db-password-file"), clave_, QStringLiteral("--vender"), QStringLiteral("1"),
-                QStringLiteral("--pases"), QStringLiteral("3")});
+    caja.start(
+        ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+        {QStringLiteral("caja"), QStringLiteral("--hub"), QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()),
+         QStringLiteral("--db"), QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
+         QStringLiteral("--db-password-file"), clave_, QStringLiteral("--vender"), QStringLiteral("1"),
+         QStringLiteral("--pases"), QStringLiteral("3")});
     QString venta;
     QTRY_VERIFY_WITH_TIMEOUT(!(venta = sesion(QStringLiteral("INSERT INTO pases"))).isEmpty(), 10000);
     QVERIFY(bd_->ejecutar(QStringLiteral("KILL ") + venta));

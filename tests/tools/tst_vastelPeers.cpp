@@ -230,11 +230,11 @@ void tst_vastelPeers::cronometrajeConEnlaceCortado() {
     QVERIFY(enlace.Escuchar());
 
     ProcesoPrueba cronometraje;
-    QVERIFY(IniciarRol(cronometraje, "timing", "PC01", "Palvor",
-                       {"--karts", "1,2", "--pace-ms", "40", "--db",
-                        QStringLiteral("127.0.0.1:%1,%2,%3").arg(enlace.Puerto()).arg(bd.servidor().usuario,
-                                                                                    bd.nombre()),
-                        "--db-password-file", clave.fileName()}));
+    QVERIFY(IniciarRol(
+        cronometraje, "timing", "PC01", "Palvor",
+        {"--karts", "1,2", "--pace-ms", "40", "--db",
+         QStringLiteral("127.0.0.1:%1,%2,%3").arg(enlace.Puerto()).arg(bd.servidor().usuario, bd.nombre()),
+         "--db-password-file", clave.fileName()}));
     ClientePrueba consola;
     QVERIFY(consola.Conectar(central_->Puerto(), "PC01.Vastel"));
     consola.Enviar("INICIOPARO", "*.Palvor", CMD_MENSAJE);
@@ -255,8 +255,10 @@ void tst_vastelPeers::cronometrajeConEnlaceCortado() {
         if (m.name == "PASE") ++vueltas[m.data];
     QTest::qWait(150);
     QCOMPARE(bd.consultar("SELECT CONCAT(numero, ':', COUNT(*), ':', MAX(vueltas)) FROM tandas_pilotos "
-                          "WHERE tanda_id=" + id + " GROUP BY numero ORDER BY numero"),
-             (QStringList{QStringLiteral("1:1:%1").arg(vueltas["1"]), QStringLiteral("2:1:%1").arg(vueltas["2"])}));
+                          "WHERE tanda_id=" +
+                          id + " GROUP BY numero ORDER BY numero"),
+             (QStringList{QStringLiteral("1:1:%1").arg(vueltas["1"]),
+                          QStringLiteral("2:1:%1").arg(vueltas["2"])}));
     QCOMPARE(cronometraje.Parar(), 0);
 }
 

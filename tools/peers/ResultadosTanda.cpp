@@ -34,7 +34,8 @@ std::optional<qint64> ResultadosTanda::Insertar(const QString& sql) {
 
 qint32 ResultadosTanda::NuevaTanda() {
     filas_.clear();
-    const std::optional<qint64> id = Insertar(QStringLiteral("INSERT INTO `tandas` (`start`) VALUES (NOW())"));
+    const std::optional<qint64> id =
+        Insertar(QStringLiteral("INSERT INTO `tandas` (`start`) VALUES (NOW())"));
     return id ? static_cast<qint32>(*id) : -1;
 }
 
@@ -63,10 +64,10 @@ bool ResultadosTanda::Guardar(qint32 idTanda, const std::vector<ResultadoKart>& 
                 return false;
             continue;
         }
-        const std::optional<qint64> id =
-            Insertar(QStringLiteral("INSERT INTO `tandas_pilotos` (`tanda_id`, `numero`, `posicion`, `vueltas`, "
-                                    "`media`) VALUES (%1, %2, %3, %4, %5)")
-                         .arg(QString::number(idTanda), QString::number(kart.numero), posicion, vueltas, media));
+        const std::optional<qint64> id = Insertar(
+            QStringLiteral("INSERT INTO `tandas_pilotos` (`tanda_id`, `numero`, `posicion`, `vueltas`, "
+                           "`media`) VALUES (%1, %2, %3, %4, %5)")
+                .arg(QString::number(idTanda), QString::number(kart.numero), posicion, vueltas, media));
         if (!id) return false;
         filas_[kart.numero] = *id;
     }

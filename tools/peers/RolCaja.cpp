@@ -183,19 +183,24 @@ std::optional<Venta> RolCaja::Vender(qint64 modelo, int pases, const QString& tu
     Transaccion t(base_.Conexion());
     std::optional<Venta> venta = VenderEnTransaccion(t, modelo, pases, turno);
     if (!venta || !t.Confirmar()) {
-        Anotar(QStringLiteral("sale not made: ") + (t.TextoError().isEmpty() ? base_.Error() : t.TextoError()));
+        Anotar(QStringLiteral("sale not made: ") +
+               (t.TextoError().isEmpty() ? base_.Error() : t.TextoError()));
         return std::nullopt;
     }
     QStringList codigos;
     for (qint64 p : venta->pases) codigos.append(Codigo(p));
-    Anotar(QStringLiteral("sold ticket %1 (id %2): %3").arg(venta->numero).arg(venta->ticket).arg(codigos.join(u' ')));
+    Anotar(QStringLiteral("sold ticket %1 (id %2): %3")
+               .arg(venta->numero)
+               .arg(venta->ticket)
+               .arg(codigos.join(u' ')));
     return venta;
 }
 
 std::optional<qint64> RolCaja::Leer(Transaccion& t, const QString& sql) {
     if (t.Fallida()) return std::nullopt;
     const qint64 n = base_.Numero(sql);
-    if (!t.Comprobar(n >= 0, base_.Error().isEmpty() ? QStringLiteral("nothing found: ") + sql : base_.Error()))
+    if (!t.Comprobar(n >= 0,
+                     base_.Error().isEmpty() ? QStringLiteral("nothing found: ") + sql : base_.Error()))
         return std::nullopt;
     return n;
 }
@@ -206,11 +211,12 @@ std::optional<qint64> RolCaja::UltimoId(Transaccion& t) {
     return id;
 }
 
-std::optional<Venta> RolCaja::VenderEnTransaccion(Transaccion& t, qint64 modelo, int pases, const QString& turno) {
+std::optional<Venta> RolCaja::VenderEnTransaccion(Transaccion& t, qint64 modelo, int pases,
+                                                  const QString& turno) {
     const std::optional<qint64> elemento =
         Leer(t, QStringLiteral("SELECT MIN(id) AS n FROM elementos WHERE vehiculo_id=%1").arg(modelo));
-    const std::optional<qint64> numero =
-        Leer(t, QStringLiteral("SELECT COALESCE(MAX(numero), 0) + 1 AS n FROM tickets WHERE fecha=CURDATE()"));
+    const std::optional<qint64> numero = Leer(
+        t, QStringLiteral("SELECT COALESCE(MAX(numero), 0) + 1 AS n FROM tickets WHERE fecha=CURDATE()"));
     if (!elemento || !numero) return std::nullopt;
     Venta venta;
     venta.numero = *numero;

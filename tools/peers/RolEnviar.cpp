@@ -20,7 +20,8 @@ void AgregarOpciones(QCommandLineParser& opciones) {
     opciones.addOption({kComando, QStringLiteral("Frame type (10: a message, 11: spoken aloud)."),
                         QStringLiteral("n"), QString::number(CMD_MENSAJE)});
     opciones.addPositionalArgument(QStringLiteral("word"), QStringLiteral("The message word, e.g. APAGAR."));
-    opciones.addPositionalArgument(QStringLiteral("data"), QStringLiteral("Its data, if any."), QStringLiteral("[data]"));
+    opciones.addPositionalArgument(QStringLiteral("data"), QStringLiteral("Its data, if any."),
+                                   QStringLiteral("[data]"));
 }
 
 class RolEnviar : public Rol {
@@ -30,11 +31,13 @@ public:
         bool ok = false;
         const qint32 cmd = opciones.value(kComando).toInt(&ok);
         const QString destino = opciones.value(kDestino);
-        if (resto.isEmpty() || resto.size() > 2 || resto[0].isEmpty() || !ok || cmd <= 0 || destino.isEmpty()) {
+        if (resto.isEmpty() || resto.size() > 2 || resto[0].isEmpty() || !ok || cmd <= 0 ||
+            destino.isEmpty()) {
             Anotar(QStringLiteral("send"), QStringLiteral("usage: send WORD [DATA] [--to DEST] [--cmd N]"));
             return false;
         }
-        auto* hub = new ConexionHub(opciones.value(kOpcionHub), opciones.value(kOpcionNombre) + QStringLiteral(".Enviar"), this);
+        auto* hub = new ConexionHub(opciones.value(kOpcionHub),
+                                    opciones.value(kOpcionNombre) + QStringLiteral(".Enviar"), this);
         const QString palabra = resto[0], datos = resto.value(1);
         hub->Conectado = [hub, palabra, destino, datos, cmd] {
             hub->Enviar(palabra, destino, datos, cmd);
@@ -48,7 +51,8 @@ public:
     }
 };
 
-const RegistroRol registro({QStringLiteral("send"), QStringLiteral("sends one frame and ends (a remote APAGAR, say)"),
+const RegistroRol registro({QStringLiteral("send"),
+                            QStringLiteral("sends one frame and ends (a remote APAGAR, say)"),
                             AgregarOpciones, [] { return std::make_unique<RolEnviar>(); }});
 
 }  // namespace

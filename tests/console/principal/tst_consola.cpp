@@ -198,8 +198,8 @@ void tst_consola::segundaCopiaRechazada() {
     if (otraCarpetaDeEjecucion) {
         const QString runtime = dir_ + QStringLiteral("/otro-runtime");
         QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     }
     otra.setProcessEnvironment(entorno);
