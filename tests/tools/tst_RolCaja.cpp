@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #include "BaseDatosPrueba.h"
 #include "ClientePrueba.h"
@@ -41,6 +42,7 @@ private:
     CentralPrueba hub_;
     QTemporaryDir carpeta_;
     QString clave_;
+    QString errores_;  // what the last one-shot run wrote on standard error
 };
 
 void tst_RolCaja::initTestCase() {
@@ -64,7 +66,6 @@ void tst_RolCaja::initTestCase() {
 
 QStringList tst_RolCaja::Caja(const QStringList& argumentos, int& codigo) {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const ServidorPrueba& s = bd_->servidor();
     p.start(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
             QStringList{QStringLiteral("caja"), QStringLiteral("--hub"),
@@ -74,12 +75,18 @@ QStringList tst_RolCaja::Caja(const QStringList& argumentos, int& codigo) {
                         QStringLiteral("--db-password-file"), clave_} +
                 argumentos);
     codigo = p.waitForFinished(15000) ? p.exitCode() : -1;
+    errores_ = QString::fromUtf8(p.readAllStandardError());
+    std::fputs(qPrintable(errores_), stderr);
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Three seats of model 390 for today's turn 4: one ticket, one line of the model's item, three waiting
 // passes of the turn, whose row gets the main screen's first page; the codes printed; TICKET told.
+// Its line names the ticket by the day's number the consoles show, and by its id.
 void tst_RolCaja::ventaUnaVez() {
+    QVERIFY(
+        bd_->ejecutar(QStringLiteral("INSERT INTO tickets (id, numero, fecha, hora, anulado) "
+                                     "VALUES (40, 7, CURDATE() - INTERVAL 1 DAY, CURTIME(), 0)")));
     ClientePrueba consola;
     QVERIFY(consola.Conectar(hub_.Puerto(), QStringLiteral("CONTROL.Vastel")));
     int codigo = -1;
@@ -89,6 +96,8 @@ void tst_RolCaja::ventaUnaVez() {
              codigo);
     QCOMPARE(codigo, 0);
     QCOMPARE(codigos.size(), 3);
+    QVERIFY2(errores_.contains(QStringLiteral("sold ticket 1 (id 41): ") + codigos.join(u' ')),
+             qPrintable(errores_));
     const QStringList ids = bd_->consultar(QStringLiteral("SELECT id FROM pases ORDER BY id"));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(codigos[i], QStringLiteral("P%1").arg(ids[i].toInt(), 8, 10, QChar(u'0')));
@@ -110,7 +119,8 @@ void tst_RolCaja::ventaUnaVez() {
     Caja({QStringLiteral("--vender"), QStringLiteral("1"), QStringLiteral("--turno"), QStringLiteral("1e2")},
          codigo);
     QCOMPARE(codigo, 1);
-    QCOMPARE(bd_->valor(QStringLiteral("SELECT COUNT(*) FROM tickets")), QStringLiteral("1"));
+    QCOMPARE(bd_->valor(QStringLiteral("SELECT COUNT(*) FROM tickets WHERE fecha=CURDATE()")),
+             QStringLiteral("1"));
 }
 
 void tst_RolCaja::anularYMover() {
