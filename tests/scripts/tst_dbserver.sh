@@ -130,9 +130,12 @@ intento() {  # description, expected outcome (arranca|rechaza), preparation
   esac
 }
 intento "a new folder" arranca ":"
-intento "a folder planted by another user" rechaza "mkdir -m 700 '$propia'; chown nobody '$propia'"
+# Only root can plant a folder of another user's.
+if [ "$(id -u)" = 0 ]; then
+  intento "a folder planted by another user" rechaza "mkdir -m 700 '$propia'; chown nobody '$propia'"
+fi
 intento "a folder others may write" rechaza "mkdir '$propia'; chmod 777 '$propia'"
-intento "a link planted in its place" rechaza "mkdir -m 700 '$tmp/otra'; chown nobody '$tmp/otra'; ln -s '$tmp/otra' '$propia'"
+intento "a link planted in its place" rechaza "mkdir -m 700 '$tmp/otra'; ln -s '$tmp/otra' '$propia'"
 rm -rf "$tmp" "$largo"
 
 [ "$fallos" = 0 ] && echo "PASS: tst_dbserver"
