@@ -33,7 +33,7 @@ responde() {
 }
 servidor() { cat "$dir/pid"; }
 
-rm -rf "$dir"
+rm -rf "$dir" "$run/fuera.txt"
 port=$(free_port)
 "$dbserver" start "$dir" "$port" || { echo "FAIL: first start" >&2; exit 1; }
 responde || falla "the first server does not answer"
