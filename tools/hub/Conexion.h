@@ -22,6 +22,8 @@ public:
     // Closes the descriptor at once; nothing more is read or sent.
     void Cerrar();
     bool Abierta() const { return fd_ >= 0; }
+    // While paused the peer's bytes wait in the kernel and Legible is not called.
+    void PausarLectura(bool pausa) { lectura_.setEnabled(fd_ >= 0 && !pausa); }
 
     std::function<void()> Legible;
     std::function<void()> Fallo;  // a deferred send failed
