@@ -235,15 +235,19 @@ void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumpli
                .arg(cliente->extremo, NombreParaRegistro(nombre), titular->extremo)
                .arg(silencio));
     QTimer::singleShot(std::max<qint64>(0, limites_.silencioMs - silencio), Qt::PreciseTimer, cliente,
-                       [this, cliente] {
-                           const QString reclamado = std::exchange(cliente->reclamo, QString());
-                           Reclamar(cliente, reclamado, true);
-                           if (!cliente->fuera) {
-                               cliente->conexion.PausarLectura(false);
-                               Cortar(cliente);  // what it sent meanwhile, in order
-                           }
-                           Despachar();
-                       });
+                       [this, cliente] { ResolverReclamo(cliente); });
+}
+
+// The limit has passed, or the holder left (then at once, not at the end of the wait).
+void Central::ResolverReclamo(Cliente* cliente) {
+    if (cliente->fuera || cliente->reclamo.isEmpty()) return;
+    const QString reclamado = std::exchange(cliente->reclamo, QString());
+    Reclamar(cliente, reclamado, true);
+    if (!cliente->fuera) {
+        cliente->conexion.PausarLectura(false);
+        Cortar(cliente);  // what it sent meanwhile, in order
+    }
+    Despachar();
 }
 
 void Central::Unir(Cliente* cliente, const QString& nombre) {
@@ -354,6 +358,10 @@ void Central::Baja(Cliente* cliente) {
         return;
     }
     Anotar(QStringLiteral("leave ") + cliente->Descripcion());
+    for (Cliente* otro : clientes_) {
+        if (otro->reclamo == cliente->nombre)
+            QTimer::singleShot(0, otro, [this, otro] { ResolverReclamo(otro); });
+    }
     const QByteArray baja =
         ArmarTrama({QString(), QString(), QStringLiteral("*"), CMD_BAJA, cliente->nombre});
     for (Cliente* otro : clientes_) {

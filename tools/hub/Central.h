@@ -57,6 +57,7 @@ private:
     // Admission and limits, apart from the routing.
     QString Rechazo(const QHostAddress& direccion) const;
     void Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumplido);
+    void ResolverReclamo(Cliente* cliente);
     void Unir(Cliente* cliente, const QString& nombre);
     Cliente* Titular(const QString& nombre) const;
     void Presupuesto();
