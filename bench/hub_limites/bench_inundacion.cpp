@@ -36,12 +36,13 @@ struct Hub {
     pid_t pid = -1;
     int puerto = 0;
     FILE* errores = nullptr;
+    std::thread lector;           // drains the log, so that a full pipe never stalls the hub
+    std::atomic<int> expulsados{0};
 };
 
-Hub Arrancar(const std::string& ruta) {
+void Arrancar(const std::string& ruta, Hub& hub) {
     int tubo[2];
     if (::pipe(tubo) != 0) std::exit(1);
-    Hub hub;
     hub.pid = ::fork();
     if (hub.pid == 0) {
         ::dup2(tubo[1], 2);
@@ -62,19 +63,20 @@ Hub Arrancar(const std::string& ruta) {
         std::fprintf(stderr, "the hub did not start\n");
         std::exit(1);
     }
-    return hub;
+    hub.lector = std::thread([&hub] {
+        char linea[1024];
+        while (std::fgets(linea, sizeof linea, hub.errores))
+            if (std::strstr(linea, "slowest reader")) ++hub.expulsados;
+    });
 }
 
-// The rest of the hub's log, after it stopped: the count of lines holding the text.
-int Parar(Hub& hub, const char* texto) {
+// The slow readers the hub dropped for its budget.
+int Parar(Hub& hub) {
     ::kill(hub.pid, SIGTERM);
-    int cuenta = 0;
-    char linea[1024];
-    while (std::fgets(linea, sizeof linea, hub.errores))
-        if (std::strstr(linea, texto)) ++cuenta;
     ::waitpid(hub.pid, nullptr, 0);
+    hub.lector.join();
     std::fclose(hub.errores);
-    return cuenta;
+    return hub.expulsados;
 }
 
 long Kb(pid_t pid, const char* campo) {
@@ -145,7 +147,8 @@ struct Resultado {
 };
 
 Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas) {
-    Hub hub = Arrancar(ruta);
+    Hub hub;
+    Arrancar(ruta, hub);
     const long base = Kb(hub.pid, "VmRSS:");
     const int lector = Conectar(hub.puerto, "127.0.0.1");
     CortadorTramas cortador(1 << 20);
@@ -193,7 +196,7 @@ Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas) {
     for (int fd : quietos) ::close(fd);
     ::close(fuente);
     ::close(lector);
-    const int expulsados = Parar(hub, "slowest reader") ;
+    const int expulsados = Parar(hub);
     return {lentos, pico, final, percentil(0.5), percentil(0.99), ms.back(), perdidas, expulsados};
 }
 }  // namespace
