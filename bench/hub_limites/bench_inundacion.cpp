@@ -2,7 +2,9 @@
 // as the hub takes it, N slow clients (spread over a few source addresses, as machines would be)
 // never read, and a normal reader measures the round trip of a frame to itself meanwhile. Each run
 // starts its own hub; the run with no slow clients is the baseline of the others.
-//   bench_hub_limites [--hub PATH] [--slow 0,20,60,200] [--frames 20000] [--probes 400]
+//   bench_hub_limites [--hub PATH] [--slow 0,20,60,200] [--frames 20000] [--probes 400] [--rate 10000]
+// --rate is the source's frames per second (0: as fast as the hub takes them, which also outruns a
+// normal reader: the hub then drops it as it drops any client that falls 4 MiB behind).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -146,7 +148,7 @@ struct Resultado {
     int perdidas, expulsados;
 };
 
-Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas) {
+Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas, int ritmo) {
     Hub hub;
     Arrancar(ruta, hub);
     const long base = Kb(hub.pid, "VmRSS:");
@@ -170,7 +172,10 @@ Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas) {
         const QByteArray trama = Trama("RIADA", "*", 10, QString(1000, u'x'));
         // The source reads what comes back to it too, or it would be one more slow client.
         char bloque[65536];
+        const auto inicio = Reloj::now();
         for (int i = 0; i < tramas && !fin; ++i) {
+            if (ritmo > 0 && i % 10 == 0)
+                std::this_thread::sleep_until(inicio + std::chrono::microseconds(1000000LL * i / ritmo));
             if (!EnviarTodo(fuente, trama)) break;
             while (::recv(fuente, bloque, sizeof bloque, MSG_DONTWAIT) > 0) {
             }
@@ -204,23 +209,26 @@ Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas) {
 int main(int argc, char* argv[]) {
     std::string ruta = std::getenv("VASTEL_HUB") ? std::getenv("VASTEL_HUB") : "vastel-hub";
     std::vector<int> grupos{0, 20, 60, 200};
-    int tramas = 20000, sondas = 400;
+    int tramas = 20000, sondas = 400, ritmo = 10000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opcion = argv[i];
         if (opcion == "--hub") ruta = argv[i + 1];
         if (opcion == "--frames") tramas = std::atoi(argv[i + 1]);
         if (opcion == "--probes") sondas = std::atoi(argv[i + 1]);
+        if (opcion == "--rate") ritmo = std::atoi(argv[i + 1]);
         if (opcion == "--slow") {
             grupos.clear();
             for (const QByteArray& n : QByteArray(argv[i + 1]).split(',')) grupos.push_back(n.toInt());
         }
     }
     ::signal(SIGPIPE, SIG_IGN);
-    std::printf("flood of %d frames of 1 KiB to \"*\"; %d round trips of a normal reader meanwhile\n", tramas, sondas);
+    std::printf("flood of %d frames of 1 KiB to \"*\" at %d a second (0: unpaced); %d round trips of a normal "
+                "reader meanwhile\n",
+                tramas, ritmo, sondas);
     std::printf("%6s %14s %14s %9s %9s %9s %6s %8s\n", "slow", "peak RSS MB", "after MB", "p50 ms", "p99 ms",
                 "max ms", "lost", "dropped");
     for (int lentos : grupos) {
-        const Resultado r = Correr(ruta, lentos, tramas, sondas);
+        const Resultado r = Correr(ruta, lentos, tramas, sondas, ritmo);
         std::printf("%6d %14.1f %14.1f %9.2f %9.2f %9.2f %6d %8d\n", r.lentos, r.rssPicoKb / 1024.0,
                     r.rssFinKb / 1024.0, r.p50, r.p99, r.maximo, r.perdidas, r.expulsados);
         std::fflush(stdout);

@@ -310,15 +310,18 @@ void Central::Despachar() {
     }
 }
 
-// All clients together may hold so many unsent bytes: past that, the slowest readers (those with
-// the most bytes waiting) are dropped first, until the rest fits.
+// All clients together may hold so many unsent bytes (counted as the memory their queues hold):
+// past that, the slowest readers (those with the most bytes waiting) are dropped first, until the
+// rest fits.
 void Central::Presupuesto() {
     qint64 total = 0;
     std::erase_if(atrasados_, [&total](Cliente* c) {
-        const qsizetype pendientes = c->conexion.Pendientes();
-        total += pendientes;
-        if (pendientes == 0) c->atrasado = false;
-        return pendientes == 0;
+        const bool vacia = c->conexion.Pendientes() == 0;
+        if (vacia)
+            c->atrasado = false;
+        else
+            total += c->conexion.Memoria();
+        return vacia;
     });
     if (total <= limites_.salidaTotal) return;
     std::vector<Cliente*> orden = atrasados_;
@@ -327,7 +330,7 @@ void Central::Presupuesto() {
     });
     for (Cliente* cliente : orden) {
         if (total <= limites_.salidaTotal) break;
-        total -= cliente->conexion.Pendientes();
+        total -= cliente->conexion.Memoria();
         Expulsar(cliente, QStringLiteral("slowest reader, %1 bytes unsent while all clients' passed %2")
                               .arg(cliente->conexion.Pendientes())
                               .arg(limites_.salidaTotal));
