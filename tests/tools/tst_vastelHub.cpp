@@ -74,6 +74,7 @@ private Q_SLOTS:
     void rehusaNombresMalos();
     void rehusaUnNombreEnUso();
     void recuperaElNombreTrasUnCorte();
+    void rechazadoVuelveAProbar();
     void sinNombreNoSabeQuienEsta();
     void cierraLasConexionesSinNombre();
     void limitaLasConexiones_data();
@@ -512,6 +513,35 @@ void tst_vastelHub::recuperaElNombreTrasUnCorte() {
                             [](const QString& t) { return t.contains("<name>PARADO<"); }));
     Cliente("PC09.Palvor").Enviar("P", nombre, CMD_PRESENCIA);
     QVERIFY(Contiene(Cliente("PC09.Palvor").Sincronizar(), "P", CMD_PRESENCIA, "1"));
+}
+
+// The console's client turned away (its name in use by a live link) tries again at its keep-alive
+// pace, and is in as soon as the name is free.
+void tst_vastelHub::rechazadoVuelveAProbar() {
+    QCoreApplication::setApplicationName("Vastel");
+    QTcpSocket ws;
+    QTimer tmr;
+    clsCliente cliente;
+    int desconexiones = 0;
+    cliente.Desconectado = [&] { ++desconexiones; };
+    const QString nombre = cliente.NombreCliente();
+    ClientePrueba titular;
+    QVERIFY(titular.Conectar(central_->Puerto(), nombre));
+    cliente.Conectar(&ws, "127.0.0.1", central_->Puerto(), &tmr);
+    // The holder speaks, as a live client's keep-alives do, until the claim is refused.
+    for (int i = 0; i < 100 && !central_->Proceso().Errores().contains("held by a live link"); ++i) {
+        titular.Sincronizar();
+        QTest::qWait(100);
+    }
+    QVERIFY(central_->Proceso().Errores().contains("held by a live link"));
+    QTRY_VERIFY(desconexiones > 0);
+    titular.Socket().abort();
+    QTRY_COMPARE_WITH_TIMEOUT(central_->Proceso().Errores().count("join " + nombre + " ("), 2, 30000);
+    QTRY_VERIFY(cliente.EstaConectado());
+    ClientePrueba otro;
+    QVERIFY(otro.Conectar(central_->Puerto(), "PC09.Palvor"));
+    otro.Enviar("P", nombre, CMD_PRESENCIA);
+    QVERIFY(Contiene(otro.Sincronizar(), "P", CMD_PRESENCIA, "1"));
 }
 
 // Before its name frame a connection learns nothing of who is there, and hears nothing routed.

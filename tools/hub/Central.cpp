@@ -161,6 +161,10 @@ void Central::Leer(Cliente* cliente) {
         cliente->ultimo = AhoraMs();
         cliente->cortador.Agregar(QByteArrayView(bloque_.data(), leidos));
         Cortar(cliente);
+        // A waiting claim keeps its frames for later, a frame's worth at most; reading on meanwhile
+        // shows when it closes.
+        if (!cliente->reclamo.isEmpty() && cliente->cortador.Pendiente().size() > limites_.trama)
+            cliente->conexion.PausarLectura(true);
     }
     Despachar();
 }
@@ -211,7 +215,7 @@ void Central::Registrar(Cliente* cliente, const QString& nombre) {
     Reclamar(cliente, nombre, false);
 }
 
-// A name is held by one connection at a time. A claim on a held name waits, reading nothing more,
+// A name is held by one connection at a time. A claim on a held name waits, acting on nothing more,
 // until the holder has been silent past the keep-alive limit (a link cut without a close: the holder
 // is dropped and the name changes hands) and is refused when the holder speaks meanwhile.
 void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumplido) {
@@ -230,7 +234,6 @@ void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumpli
     }
     cliente->reclamo = nombre;
     cliente->visto = titular->ultimo;
-    cliente->conexion.PausarLectura(true);
     Anotar(QStringLiteral("hold %1: name \"%2\" held by %3, silent for %4 ms")
                .arg(cliente->extremo, NombreParaRegistro(nombre), titular->extremo)
                .arg(silencio));
