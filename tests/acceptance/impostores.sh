@@ -13,7 +13,8 @@ source "$(dirname "$0")/pista.sh"
 trap 'pista_parar' EXIT
 trap 'exit 1' INT TERM
 
-# A raw client of the hub: registers NAME, sends the frames given, and leaves a second later.
+# A raw client of the hub: registers NAME, sends the frames given, and leaves when the hub closes the
+# link or after ESPERA seconds (1 by default).
 cliente_hub() {  # name frames...
   local fd
   exec {fd}<>"/dev/tcp/127.0.0.1/$HUB_PORT"
@@ -21,7 +22,7 @@ cliente_hub() {  # name frames...
   shift
   local t
   for t in "$@"; do printf '%s' "$t" >&"$fd"; done
-  sleep 1
+  timeout "${ESPERA:-1}" cat <&"$fd" >/dev/null || true
   exec {fd}>&-
 }
 frame() { printf '<name>%s<orig><dest>%s<cmd>10<data>%s<.>' "$1" "$2" "${3:-}"; }
@@ -71,7 +72,7 @@ para impostor
 [ "$(cuenta_log hub "join CRONO.Palvor")" = 1 ] || falla "the hub let a second CRONO.Palvor join"
 ok "CRONO.Palvor joined once"
 no_en_log impostor "got "
-cliente_hub CRONO.Palvor "$(frame INICIADO '*.Vastel' 595000)" "$(frame PARADO '*.Vastel')" \
+ESPERA=20 cliente_hub CRONO.Palvor "$(frame INICIADO '*.Vastel' 595000)" "$(frame PARADO '*.Vastel')" \
   "$(frame APAGAR CONTROL.Vastel)"
 espera 30 "the hub refuses the raw impostor too" en_log hub 'name "CRONO.Palvor" held by a live link' 2
 no_en_log observador "$(trama INICIADO CRONO.Palvor '*.Vastel' 595000)"
