@@ -42,14 +42,18 @@ struct Hub {
     std::atomic<int> expulsados{0};
 };
 
-void Arrancar(const std::string& ruta, Hub& hub) {
+void Arrancar(const std::string& ruta, bool sinPresupuesto, Hub& hub) {
     int tubo[2];
     if (::pipe(tubo) != 0) std::exit(1);
     hub.pid = ::fork();
     if (hub.pid == 0) {
         ::dup2(tubo[1], 2);
         ::close(tubo[0]);
-        ::execl(ruta.c_str(), ruta.c_str(), "--port", "0", static_cast<char*>(nullptr));
+        if (sinPresupuesto)
+            ::execl(ruta.c_str(), ruta.c_str(), "--port", "0", "--max-unsent-total", "4000000000", "--max-per-address",
+                    "1000", static_cast<char*>(nullptr));
+        else
+            ::execl(ruta.c_str(), ruta.c_str(), "--port", "0", static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     ::close(tubo[1]);
@@ -148,9 +152,9 @@ struct Resultado {
     int perdidas, expulsados;
 };
 
-Resultado Correr(const std::string& ruta, int lentos, int tramas, int sondas, int ritmo) {
+Resultado Correr(const std::string& ruta, bool sinPresupuesto, int lentos, int tramas, int sondas, int ritmo) {
     Hub hub;
-    Arrancar(ruta, hub);
+    Arrancar(ruta, sinPresupuesto, hub);
     const long base = Kb(hub.pid, "VmRSS:");
     const int lector = Conectar(hub.puerto, "127.0.0.1");
     CortadorTramas cortador(1 << 20);
@@ -225,13 +229,18 @@ int main(int argc, char* argv[]) {
     std::printf("flood of %d frames of 1 KiB to \"*\" at %d a second (0: unpaced); %d round trips of a normal "
                 "reader meanwhile\n",
                 tramas, ritmo, sondas);
-    std::printf("%6s %14s %14s %9s %9s %9s %6s %8s\n", "slow", "peak RSS MB", "after MB", "p50 ms", "p99 ms",
-                "max ms", "lost", "dropped");
-    for (int lentos : grupos) {
-        const Resultado r = Correr(ruta, lentos, tramas, sondas, ritmo);
-        std::printf("%6d %14.1f %14.1f %9.2f %9.2f %9.2f %6d %8d\n", r.lentos, r.rssPicoKb / 1024.0,
-                    r.rssFinKb / 1024.0, r.p50, r.p99, r.maximo, r.perdidas, r.expulsados);
-        std::fflush(stdout);
+    // Each count with the hub's limits as they stand, then with no total budget (each client still
+    // capped at 4 MiB unsent, as before the budget): the difference is the budget's work.
+    std::printf("%-10s %6s %14s %14s %9s %9s %9s %6s %8s\n", "hub", "slow", "peak RSS MB", "after MB", "p50 ms",
+                "p99 ms", "max ms", "lost", "dropped");
+    for (const bool sinPresupuesto : {false, true}) {
+        for (int lentos : grupos) {
+            const Resultado r = Correr(ruta, sinPresupuesto, lentos, tramas, sondas, ritmo);
+            std::printf("%-10s %6d %14.1f %14.1f %9.2f %9.2f %9.2f %6d %8d\n", sinPresupuesto ? "no budget" : "limits",
+                        r.lentos, r.rssPicoKb / 1024.0, r.rssFinKb / 1024.0, r.p50, r.p99, r.maximo, r.perdidas,
+                        r.expulsados);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
