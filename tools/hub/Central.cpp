@@ -159,6 +159,7 @@ void Central::Leer(Cliente* cliente) {
     if (leidos < 0) Baja(cliente);
     if (leidos > 0) {
         cliente->ultimo = AhoraMs();
+        if (reclamos_ > 0 && !cliente->nombre.isEmpty()) Desmentir(cliente);
         cliente->cortador.Agregar(QByteArrayView(bloque_.data(), leidos));
         Cortar(cliente);
         // A waiting claim keeps its frames for later, a frame's worth at most; reading on meanwhile
@@ -217,7 +218,7 @@ void Central::Registrar(Cliente* cliente, const QString& nombre) {
 
 // A name is held by one connection at a time. A claim on a held name waits, acting on nothing more,
 // until the holder has been silent past the keep-alive limit (a link cut without a close: the holder
-// is dropped and the name changes hands) and is refused when the holder speaks meanwhile.
+// is dropped and the name changes hands); it is refused as soon as the holder speaks meanwhile.
 void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumplido) {
     Cliente* titular = Titular(nombre);
     if (!titular) return Unir(cliente, nombre);
@@ -234,6 +235,7 @@ void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumpli
     }
     cliente->reclamo = nombre;
     cliente->visto = titular->ultimo;
+    ++reclamos_;
     Anotar(QStringLiteral("hold %1: name \"%2\" held by %3, silent for %4 ms")
                .arg(cliente->extremo, NombreParaRegistro(nombre), titular->extremo)
                .arg(silencio));
@@ -245,12 +247,22 @@ void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumpli
 void Central::ResolverReclamo(Cliente* cliente) {
     if (cliente->fuera || cliente->reclamo.isEmpty()) return;
     const QString reclamado = std::exchange(cliente->reclamo, QString());
+    --reclamos_;
     Reclamar(cliente, reclamado, true);
     if (!cliente->fuera) {
         cliente->conexion.PausarLectura(false);
         Cortar(cliente);  // what it sent meanwhile, in order
     }
     Despachar();
+}
+
+// The holder of a claimed name spoke: it is alive, and the claims on its name are refused now rather
+// than at the end of their wait.
+void Central::Desmentir(Cliente* titular) {
+    for (Cliente* otro : clientes_) {
+        if (otro->reclamo == titular->nombre)
+            QTimer::singleShot(0, otro, [this, otro] { ResolverReclamo(otro); });
+    }
 }
 
 void Central::Unir(Cliente* cliente, const QString& nombre) {
@@ -349,6 +361,7 @@ void Central::Expulsar(Cliente* cliente, const QString& motivo) {
 void Central::Baja(Cliente* cliente) {
     if (cliente->fuera) return;
     cliente->fuera = true;
+    if (!cliente->reclamo.isEmpty()) --reclamos_;
     std::erase(clientes_, cliente);
     if (cliente->atrasado) std::erase(atrasados_, cliente);
     if (--porDireccion_[cliente->direccion] <= 0) porDireccion_.remove(cliente->direccion);
@@ -364,10 +377,7 @@ void Central::Baja(Cliente* cliente) {
         return;
     }
     Anotar(QStringLiteral("leave ") + cliente->Descripcion());
-    for (Cliente* otro : clientes_) {
-        if (otro->reclamo == cliente->nombre)
-            QTimer::singleShot(0, otro, [this, otro] { ResolverReclamo(otro); });
-    }
+    if (reclamos_ > 0) Desmentir(cliente);  // its name is free: the claims on it are settled now
     const QByteArray baja =
         ArmarTrama({QString(), QString(), QStringLiteral("*"), CMD_BAJA, cliente->nombre});
     for (Cliente* otro : clientes_) {

@@ -58,6 +58,7 @@ private:
     QString Rechazo(const QHostAddress& direccion) const;
     void Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumplido);
     void ResolverReclamo(Cliente* cliente);
+    void Desmentir(Cliente* titular);
     void Unir(Cliente* cliente, const QString& nombre);
     Cliente* Titular(const QString& nombre) const;
     void Presupuesto();
@@ -72,6 +73,7 @@ private:
     QHash<QHostAddress, int> porDireccion_;
     QHash<QHostAddress, bool> avisadas_;  // addresses whose refusal is logged until they fall below
     bool llena_ = false;                  // the refusal for the total cap is logged
+    int reclamos_ = 0;                    // connections waiting for a name held by another
     int sinNombre_ = 0;
     QTimer devolver_;                       // after clients left, gives their memory back to the system
     std::array<char, 64 * 1024> bloque_{};  // one read

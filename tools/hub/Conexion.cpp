@@ -8,7 +8,7 @@
 #include <cerrno>
 
 namespace {
-constexpr int kBufferEnvio = 256 * 1024;
+constexpr int kBufferEnvio = 64 * 1024;
 }  // namespace
 
 Conexion::Conexion(int fd, QObject* parent)
