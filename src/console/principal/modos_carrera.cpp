@@ -64,12 +64,24 @@ void frmPrincipal::ApagaModoCarrera() {
     lblModoCarrera->setEnabled(false);
 }
 
-// The session follows the active page: page 2 is the qualifying, page 3 the race.
+// The label shows the mode again, as it was before the session put it off.
+void frmPrincipal::MuestraModoCarrera() {
+    if (!objDB || lngIdModoCarrera == -1) return;
+    objDB->SearchDB_SQL(
+        QStringLiteral("SELECT * FROM modos_carrera WHERE id=") + QString::number(lngIdModoCarrera),
+        QStringLiteral("modos_carrera"), QStringLiteral("PonModoCarreraActivo"), clsDB::kBuscar);
+}
+
 void frmPrincipal::SetNombreTanda() {
+    SetNombreTanda(lblPantalla->Tag);
+}
+
+// The session follows the page: page 2 is the qualifying, page 3 the race.
+void frmPrincipal::SetNombreTanda(const QString& pagina) {
     QString nombre;
-    if (lblPantalla->Tag == u"2")
+    if (pagina == u"2")
         nombre = QStringLiteral("CLASIFICACION");
-    else if (lblPantalla->Tag == u"3")
+    else if (pagina == u"3")
         nombre = QStringLiteral("CARRERA");
     EditaTanda(QStringLiteral("SetNombreTanda"), nombre.isEmpty() ? QVariant() : QVariant(nombre));
 }
