@@ -251,13 +251,15 @@ void frmPrincipal::msgSEMAFORO_VERDE(const tMensaje& /*m*/) {
     if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
 }
 
-// Coming up (each link to the hub), the main screen's page is left alone: a session may be running
-// on it. The first page follows once no session is known to run (PARADO).
+// The main screen's page is left alone while a session may run on it: coming up (each link to the
+// hub) the console does not know yet, and switching off during a session leaves it to the others.
+// Coming up, the first page follows once no session is known to run (PARADO).
 void frmPrincipal::PonVastel(bool bOn) {
     RedimDatos(1);
     vntDatos[1] = bOn ? QStringLiteral("1") : QStringLiteral("0");
     Envia(QStringLiteral("VASTEL"), DestinoConsolas(), CMD_PRESENCIA);
-    if (!bOn) Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
+    if (!bOn && cmdInicioParo->Tag != QLatin1String("1"))
+        Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
 }
 
 void frmPrincipal::PideConexionPalvor() {
