@@ -189,8 +189,9 @@ void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
     // The end wait goes at once: the speech below serves the event queue.
     tmrCronoEspera->SetEnabled(false);
     blnPedidoPendiente = true;
-    // A console coming up puts the main screen on its first page only once it knows no session runs.
-    if (cmdInicioParo->Tag.isEmpty())
+    // A console that has not heard of the main screen's pages yet puts it on its first page, whose
+    // report brings the page list; only once it knows no session runs on the screen.
+    if (lblPantalla->Tag.isEmpty())
         Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_fin"));
     if (!ProgramaEnMarcha()) return;
