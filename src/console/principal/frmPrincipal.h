@@ -103,6 +103,7 @@ public:
     void SetModoCarrera();
     // The label painted again in the current mode's name and colour (after a session).
     void MuestraModoCarrera();
+    void AdoptaModoDeLaTanda();
     void lblPantalla_Click();
     void lblModoCarrera_Click();
     void cmdTrazado_Click();

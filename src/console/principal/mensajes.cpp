@@ -176,6 +176,7 @@ void frmPrincipal::msgINICIADO(const tMensaje& m) {
     blnIniciandoTanda = false;
     if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
+    if (yaEnMarcha && cmdInicioParo->Tag != QLatin1String("1")) AdoptaModoDeLaTanda();
     TandaIniciada(ms, yaEnMarcha);
     if (!ProgramaEnMarcha() || cmdInicioParo->Tag != QLatin1String("1")) return;
     if (!yaEnMarcha) {

@@ -64,6 +64,22 @@ void frmPrincipal::ApagaModoCarrera() {
     lblModoCarrera->setEnabled(false);
 }
 
+// A session learnt already running is timed in the mode it started in, which its row holds.
+void frmPrincipal::AdoptaModoDeLaTanda() {
+    if (!objDB) return;
+    // Nothing when the row has no mode or its mode is no longer on record: the console keeps its own.
+    const std::optional<qint32> id = Entero(
+        objDB
+            ->GetCampoDB(QStringLiteral("id"),
+                         QStringLiteral("SELECT id FROM modos_carrera WHERE id=(SELECT modo_carrera_id FROM "
+                                        "tandas ORDER BY id DESC LIMIT 1)"),
+                         0, nullptr, QString())
+            .toString());
+    if (!id || *id == lngIdModoCarrera) return;
+    lngIdModoCarrera = *id;
+    PonModoCarreraActivo(false);
+}
+
 // The label shows the mode again, as it was before the session put it off.
 void frmPrincipal::MuestraModoCarrera() {
     if (!objDB || lngIdModoCarrera == -1) return;

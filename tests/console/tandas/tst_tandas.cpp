@@ -50,6 +50,7 @@ private Q_SLOTS:
     void esperaFinalPideLaParada();
     void paradaDuranteLaEsperaLaAnula();
     void pedidoDeOtraConsolaAnulaLaEspera();
+    void tandaYaEnMarchaSoloSeSigue();
     void preguntaVieja_data();
     void preguntaVieja();
     void pasesRechazados_data();
@@ -398,6 +399,41 @@ void tst_tandas::pedidoDeOtraConsolaAnulaLaEspera() {
     w.cmdSalida_Click();
     QVERIFY(c->Sincronizar());
     QVERIFY(c->Dichas(QStringLiteral("INICIOPARO")).isEmpty());
+}
+
+// The timing program's answer after a reconnection or a restart: the session began before this
+// console's link. It is followed in the mode its row holds, its time is up so the end wait stops it,
+// and its passes, its name and the main screen's page are left as they are.
+void tst_tandas::tandaYaEnMarchaSoloSeSigue() {
+    QVERIFY(pista_.PonPases({{1, 0}, {2, 0}}));
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
+        "DELETE FROM modos_carrera; DELETE FROM tandas; "
+        "INSERT INTO modos_carrera (id, nombre, color, modo, activo) VALUES "
+        "(1, 'Libre', 'verde', 'T600', 1), (2, 'Corta', 'azul', 'T20', 1); "
+        "INSERT INTO tandas (id, start, nombre, modo_carrera_id) VALUES (7, NOW(), 'CARRERA', 2)")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    w.lngIdModoCarrera = 1;
+    w.strModo = QStringLiteral("T600");
+    w.lblPantalla->Tag = QStringLiteral("1");
+    ClientePrueba tiempos;
+    QVERIFY(tiempos.Conectar(pista_.PuertoHub(), Pista::kOrdenador + QStringLiteral(".Palvor")));
+    tiempos.Enviar(QStringLiteral("INICIADO"), kConsolas, CMD_MENSAJE, QStringLiteral("30000"));
+    QTRY_COMPARE(w.cmdInicioParo->Tag, QStringLiteral("1"));
+    QCOMPARE(w.lngIdModoCarrera, 2);
+    QCOMPARE(w.strModo, QStringLiteral("T20"));
+    QVERIFY(w.tmrCronoEspera->Enabled());
+    QVERIFY(!w.lblModoCarrera->isEnabled());
+    QCOMPARE(pista_.Pases(), QStringList({"1/0", "2/0"}));
+    QCOMPARE(pista_.Base().valor(QStringLiteral("SELECT CONCAT(nombre, '/', modo_carrera_id) FROM tandas")),
+             QStringLiteral("CARRERA/2"));
+    QVERIFY(c->Sincronizar());
+    QVERIFY(c->Dichas(QStringLiteral("PANTALLA_ACTIVA")).isEmpty());
+    for (const TramaVista& t : c->Dichas(QStringLiteral("CUENTA_ATRAS"))) QVERIFY(t.m.data.toInt() > 0);
+    // The wait it had left is over: the stop is asked, once.
+    QTRY_VERIFY_WITH_TIMEOUT(!c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).isEmpty(), 8000);
+    QCOMPARE(c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).size(), 1);
 }
 
 void tst_tandas::preguntaVieja_data() {
