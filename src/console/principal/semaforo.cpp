@@ -2,9 +2,9 @@
 // broadcasts, the operator's three controls, and the automatic phase (green for the time left, red
 // for the configured time, then off), which also arms the end wait of a running session.
 #include <QDate>
-#include <QSignalBlocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
@@ -239,7 +239,8 @@ void frmPrincipal::ArmaEsperaFin(qint64 pasadosMs) {
     // Another console's end wait asks for the stop of the session it started; this one asks only if
     // that one has not (a stop request from any console cancels it).
     if (blnTandaAjena) quedan += kMargenEsperaAjenaMs;
-    tmrCronoEspera->SetInterval(static_cast<int>(std::clamp<qint64>(quedan, 1, std::numeric_limits<int>::max())));
+    tmrCronoEspera->SetInterval(
+        static_cast<int>(std::clamp<qint64>(quedan, 1, std::numeric_limits<int>::max())));
     tmrCronoEspera->Tag = QString::number(TickMs() - static_cast<std::uint32_t>(std::min(pasadosMs, total)));
     tmrCronoEspera->SetEnabled(true);
 }

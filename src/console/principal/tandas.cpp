@@ -172,9 +172,10 @@ bool frmPrincipal::MuevePases(const QString& donde, const QString& cambio, const
                                             QStringLiteral(" WHERE ") + donde);
         if (rst && cn.NumeroError() == 0) return true;
     }
-    AvisaPasesNoMovidos(queNoSeHizo, cn.NumeroError() != 0
-                                         ? QString::number(cn.NumeroError()) + QStringLiteral(" ") + cn.TextoError()
-                                         : QStringLiteral("sin conexión con la base de datos"));
+    AvisaPasesNoMovidos(queNoSeHizo,
+                        cn.NumeroError() != 0
+                            ? QString::number(cn.NumeroError()) + QStringLiteral(" ") + cn.TextoError()
+                            : QStringLiteral("sin conexión con la base de datos"));
     return false;
 }
 
@@ -245,9 +246,10 @@ bool frmPrincipal::PasesGastados() {
 void frmPrincipal::MuevePasesEnPista(bool gastados) {
     MuevePases(QStringLiteral("estado=2 AND usado=0"),
                gastados ? QStringLiteral("usado=1") : QStringLiteral("estado=1"),
-               gastados ? QStringLiteral("No se han podido dar por usados los pases de la tanda: siguen en pista.")
-                        : QStringLiteral("No se han podido devolver a boxes los pases de la tanda: siguen en "
-                                         "pista."));
+               gastados
+                   ? QStringLiteral("No se han podido dar por usados los pases de la tanda: siguen en pista.")
+                   : QStringLiteral("No se han podido devolver a boxes los pases de la tanda: siguen en "
+                                    "pista."));
 }
 
 void frmPrincipal::cmdSalida_Click() {

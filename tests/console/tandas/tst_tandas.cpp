@@ -11,8 +11,8 @@
 
 #include "ClientePrueba.h"
 #include "ConsolaTandas.h"
-#include "common/ui/Avisos.h"
 #include "common/hub/modWinSock.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/frmPreguntar.h"
 #include "common/ui/modVentana.h"
 #include "common/util/Ticks.h"
