@@ -51,6 +51,7 @@ private Q_SLOTS:
     void paradaDuranteLaEsperaLaAnula();
     void pedidoDeOtraConsolaAnulaLaEspera();
     void tandaYaEnMarchaSoloSeSigue();
+    void modoDeCarreraTrasLaTanda();
     void preguntaVieja_data();
     void preguntaVieja();
     void pasesRechazados_data();
@@ -434,6 +435,31 @@ void tst_tandas::tandaYaEnMarchaSoloSeSigue() {
     // The wait it had left is over: the stop is asked, once.
     QTRY_VERIFY_WITH_TIMEOUT(!c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).isEmpty(), 8000);
     QCOMPARE(c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).size(), 1);
+}
+
+// The session puts the race-mode label off (black, no clicks); its stop shows the mode again.
+void tst_tandas::modoDeCarreraTrasLaTanda() {
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
+        "DELETE FROM modos_carrera; INSERT INTO modos_carrera (id, nombre, color, modo, activo) VALUES "
+        "(3, 'Libre', 'verde', 'V100', 1)")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    c->Parada();
+    w.chkAutomatico->SetValue(false);
+    w.lngIdModoCarrera = 3;
+    w.PonModoCarreraActivo(false);
+    const std::uint32_t fondo = w.lblModoCarrera->BackColor();
+    const std::uint32_t letra = w.lblModoCarrera->ForeColor();
+    QVERIFY(fondo != 0x000000u);
+    w.TandaIniciada(0);
+    w.ApagaModoCarrera();
+    QCOMPARE(w.lblModoCarrera->BackColor(), 0x000000u);
+    w.TandaParada();
+    QVERIFY(w.lblModoCarrera->isEnabled());
+    QCOMPARE(w.lblModoCarrera->BackColor(), fondo);
+    QCOMPARE(w.lblModoCarrera->ForeColor(), letra);
+    QCOMPARE(w.lblModoCarrera->text(), QStringLiteral("Libre"));
 }
 
 void tst_tandas::preguntaVieja_data() {
