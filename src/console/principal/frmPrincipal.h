@@ -397,7 +397,7 @@ public:
     bool blnInicioVisto = false;
     // Counts every session shown starting or stopping, so an answer to an old question is known.
     qint32 lngVistaTanda = 0;
-    // INICIADO is being handled: the called turn's page must not replace the one it starts on.
+    // INICIADO is being handled: the called turn's page must not replace the one the session runs on.
     bool blnIniciandoTanda = false;
     qint32 lngSegundosFase = 0;
     qint32 lngSegundosEspera = 0;

@@ -171,7 +171,7 @@ void frmPrincipal::msgINICIADO(const tMensaje& m) {
     const bool yaEnMarcha = TandaYaEnMarcha(ms);
     // Named after the page active when it started: a recount during the speech must not move it on.
     const QString pagina = lblPantalla->Tag;
-    blnIniciandoTanda = !yaEnMarcha;
+    blnIniciandoTanda = true;
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_inicio"));
     blnIniciandoTanda = false;
     if (!ProgramaEnMarcha()) return;
