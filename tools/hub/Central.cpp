@@ -23,8 +23,8 @@ QString Extremo(const QHostAddress& direccion, quint16 puerto) {
 }  // namespace
 
 struct Central::Cliente : QObject {
-    Cliente(int fd, QString e, qsizetype maximo, QObject* padre)
-        : QObject(padre), conexion(fd), cortador(maximo), extremo(std::move(e)) {}
+    Cliente(int fd, Reparto* reparto, QString e, qsizetype maximo, QObject* padre)
+        : QObject(padre), conexion(fd, reparto), cortador(maximo), extremo(std::move(e)) {}
     // Names travel as bytes; the log shows them in the suite's code page, escaped.
     QString Descripcion() const {
         return nombre.isEmpty()
@@ -42,6 +42,7 @@ struct Central::Cliente : QObject {
 
 Central::Central(Limites limites, RedesPermitidas permitidas, QObject* parent)
     : QObject(parent), limites_(limites), permitidas_(std::move(permitidas)) {
+    for (int i = 0; i < limites_.hilos; ++i) repartos_.push_back(std::make_unique<Reparto>());
     escucha_.Nueva = [this](int fd, const QHostAddress& direccion, quint16 puerto) {
         Nuevo(fd, direccion, puerto);
     };
@@ -78,7 +79,9 @@ void Central::Nuevo(int fd, const QHostAddress& direccion, quint16 puerto) {
                QStringLiteral(": not an allowed address"));
         return;
     }
-    auto* cliente = new Cliente(fd, Extremo(direccion, puerto), limites_.trama, this);
+    const size_t turno = siguienteReparto_++ % (repartos_.size() + 1);
+    Reparto* reparto = turno < repartos_.size() ? repartos_[turno].get() : nullptr;
+    auto* cliente = new Cliente(fd, reparto, Extremo(direccion, puerto), limites_.trama, this);
     clientes_.push_back(cliente);
     SinNombre(+1);
     cliente->conexion.Legible = [this, cliente] { Leer(cliente); };
@@ -180,10 +183,16 @@ void Central::Enviar(Cliente* cliente, const QByteArray& trama) {
     cliente->porEnviar = true;
 }
 
-// Every receiver of the batch gets its bytes in one system call.
+// Every receiver of the batch gets its bytes in one system call: the sending threads' receivers
+// first, so that those threads send while this one sends to its own.
 void Central::Despachar() {
     while (!porEnviar_.empty()) {
-        for (Cliente* cliente : std::exchange(porEnviar_, {})) {
+        const std::vector<Cliente*> lote = std::exchange(porEnviar_, {});
+        for (Cliente* cliente : lote) {
+            if (!cliente->fuera && cliente->conexion.Repartidor()) cliente->conexion.Vaciar();
+        }
+        for (const auto& reparto : repartos_) reparto->Soltar();
+        for (Cliente* cliente : lote) {
             cliente->porEnviar = false;
             if (cliente->fuera) continue;
             if (!cliente->conexion.Vaciar())

@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "Escucha.h"
 #include "Permitidas.h"
+#include "Reparto.h"
 #include "common/hub/modWinSock.h"
 
 class Central : public QObject {
@@ -20,6 +22,7 @@ public:
         qint64 salida = 4 << 20;      // unsent bytes a client may have before it is dropped
         int sinNombre = 32;           // connections at once that have not sent their name frame
         int plazoNombreMs = 5000;     // time a connection has to send its name frame
+        int hilos = 0;                // sending threads besides the hub's own
     };
 
     Central(Limites limites, RedesPermitidas permitidas, QObject* parent = nullptr);
@@ -49,6 +52,8 @@ private:
 
     Limites limites_;
     RedesPermitidas permitidas_;
+    std::vector<std::unique_ptr<Reparto>> repartos_;  // outlive every connection (Cerrar)
+    size_t siguienteReparto_ = 0;  // connections go to the senders in turn, the hub's own thread included
     Escucha escucha_;
     std::vector<Cliente*> clientes_;   // in order of arrival; each one owned by this object
     std::vector<Cliente*> porEnviar_;  // clients with queued bytes, flushed once per batch

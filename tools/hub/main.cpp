@@ -1,5 +1,5 @@
-// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]...: the suite's message hub. Runs until
-// SIGTERM or SIGINT.
+// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]... [--threads N]: the suite's message
+// hub. Runs until SIGTERM or SIGINT.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include "common/hub/PararConSenales.h"
 
 namespace {
+constexpr int kHilosDeEnvio = 3;
+
 void Salir(const QString& texto) {
     std::fprintf(stderr, "vastel-hub: %s\n", texto.toLocal8Bit().constData());
 }
@@ -29,6 +31,10 @@ int main(int argc, char* argv[]) {
                         QStringLiteral("Accept clients from this network (address/prefix, or one address); "
                                        "repeat for several. Default: loopback only."),
                         QStringLiteral("network")});
+    opciones.addOption({QStringLiteral("threads"),
+                        QStringLiteral("Threads that send to the clients besides the main one (0: the main "
+                                       "one alone)."),
+                        QStringLiteral("n"), QString::number(kHilosDeEnvio)});
     opciones.process(app);
 
     const QHostAddress direccion(opciones.value(QStringLiteral("listen")));
@@ -36,6 +42,12 @@ int main(int argc, char* argv[]) {
     const uint puerto = opciones.value(QStringLiteral("port")).toUInt(&puertoValido);
     if (direccion.isNull() || !puertoValido || puerto > 65535) {
         Salir(QStringLiteral("bad --listen or --port"));
+        return 2;
+    }
+    bool hilosValidos = false;
+    const uint hilos = opciones.value(QStringLiteral("threads")).toUInt(&hilosValidos);
+    if (!hilosValidos || hilos > 64) {
+        Salir(QStringLiteral("bad --threads"));
         return 2;
     }
     const auto permitidas = RedesPermitidas::Leer(opciones.values(QStringLiteral("allow")));
@@ -47,7 +59,9 @@ int main(int argc, char* argv[]) {
         Salir(QStringLiteral("cannot install the signal handlers"));
         return 1;
     }
-    Central central(Central::Limites{}, *permitidas);
+    Central::Limites limites;
+    limites.hilos = static_cast<int>(hilos);
+    Central central(limites, *permitidas);
     if (!central.Escuchar(direccion, static_cast<quint16>(puerto))) {
         Salir(QStringLiteral("cannot listen on ") + direccion.toString() + u':' + QString::number(puerto) +
               QStringLiteral(": ") + central.Error());
