@@ -69,6 +69,9 @@ void Central::Cerrar() {
     for (Cliente* cliente : clientes_) delete cliente;
     clientes_.clear();
     porEnviar_.clear();
+    receptores_.clear();
+    receptoresAlDia_ = false;
+    tanda_.clear();
     sinNombre_ = 0;
 }
 
@@ -149,19 +152,36 @@ void Central::Registrar(Cliente* cliente, const QString& nombre) {
                  QStringLiteral("refused name \"%1\"").arg(TextoParaRegistro(De1252(nombre.toLatin1()))));
         return;
     }
+    CerrarTanda();
     cliente->nombre = nombre;
+    receptoresAlDia_ = false;
     SinNombre(-1);
     Anotar(QStringLiteral("join ") + cliente->Descripcion());
 }
 
 void Central::Enrutar(Cliente* cliente, tMensaje mensaje) {
     mensaje.orig = cliente->nombre;  // no client may speak for another
-    QByteArray trama;                // built for the first receiver only
-    for (Cliente* destino : clientes_) {
-        if (destino->nombre.isEmpty() || !CoincideDestino(destino->nombre, mensaje.dest)) continue;
-        if (trama.isEmpty()) trama = ArmarTrama(mensaje);
-        Enviar(destino, trama);
+    if (!receptoresAlDia_ || mensaje.dest != destinoReceptores_) {
+        CerrarTanda();
+        Receptores(mensaje.dest);
     }
+    if (!receptores_.empty()) tanda_ += ArmarTrama(mensaje);
+}
+
+void Central::Receptores(const QString& destino) {
+    receptores_.clear();
+    for (Cliente* destinatario : clientes_) {
+        if (!destinatario->nombre.isEmpty() && CoincideDestino(destinatario->nombre, destino))
+            receptores_.push_back(destinatario);
+    }
+    destinoReceptores_ = destino;
+    receptoresAlDia_ = true;
+}
+
+void Central::CerrarTanda() {
+    if (tanda_.isEmpty()) return;
+    const QByteArray tanda = std::exchange(tanda_, {});
+    for (Cliente* destinatario : receptores_) Enviar(destinatario, tanda);
 }
 
 void Central::Responder(Cliente* cliente, const tMensaje& mensaje, const QString& datos) {
@@ -177,6 +197,7 @@ int Central::Coincidentes(const QString& destino) const {
 }
 
 void Central::Enviar(Cliente* cliente, const QByteArray& trama) {
+    CerrarTanda();  // what was routed before goes first
     if (cliente->fuera) return;
     cliente->conexion.Poner(trama);
     if (!cliente->porEnviar) porEnviar_.push_back(cliente);
@@ -186,6 +207,7 @@ void Central::Enviar(Cliente* cliente, const QByteArray& trama) {
 // Every receiver of the batch gets its bytes in one system call: the sending threads' receivers
 // first, so that those threads send while this one sends to its own.
 void Central::Despachar() {
+    CerrarTanda();
     while (!porEnviar_.empty()) {
         const std::vector<Cliente*> lote = std::exchange(porEnviar_, {});
         for (Cliente* cliente : lote) {
@@ -211,6 +233,9 @@ void Central::Expulsar(Cliente* cliente, const QString& motivo) {
 
 void Central::Baja(Cliente* cliente) {
     if (cliente->fuera) return;
+    CerrarTanda();
+    receptoresAlDia_ = false;
+    receptores_.clear();
     cliente->fuera = true;
     std::erase(clientes_, cliente);
     cliente->conexion.Cerrar();

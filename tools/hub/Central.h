@@ -45,6 +45,8 @@ private:
     void Responder(Cliente* cliente, const tMensaje& mensaje, const QString& datos);
     int Coincidentes(const QString& destino) const;
     void Enviar(Cliente* cliente, const QByteArray& trama);
+    void CerrarTanda();
+    void Receptores(const QString& destino);
     void Despachar();
     void Expulsar(Cliente* cliente, const QString& motivo);
     void Baja(Cliente* cliente);
@@ -57,6 +59,12 @@ private:
     Escucha escucha_;
     std::vector<Cliente*> clientes_;   // in order of arrival; each one owned by this object
     std::vector<Cliente*> porEnviar_;  // clients with queued bytes, flushed once per batch
+    // Consecutive frames to the same receivers are joined into one block that each of them gets
+    // once (shared, not copied): a batch costs one append per receiver, not one per frame.
+    QString destinoReceptores_;       // the destination whose receivers are in receptores_
+    bool receptoresAlDia_ = false;    // no client has joined or left since
+    std::vector<Cliente*> receptores_;
+    QByteArray tanda_;                // frames not yet given to receptores_
     int sinNombre_ = 0;
     QTimer devolver_;                       // after clients left, gives their memory back to the system
     std::array<char, 64 * 1024> bloque_{};  // one read
