@@ -2,13 +2,18 @@
 // hub. Runs until SIGTERM or SIGINT.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "Central.h"
 #include "common/hub/PararConSenales.h"
 
 namespace {
-constexpr int kHilosDeEnvio = 3;
+// Three besides the main one measured best with 50 and 200 receivers; never more than the cores.
+int HilosDeEnvio() {
+    return static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
+}
 
 void Salir(const QString& texto) {
     std::fprintf(stderr, "vastel-hub: %s\n", texto.toLocal8Bit().constData());
@@ -33,8 +38,8 @@ int main(int argc, char* argv[]) {
                         QStringLiteral("network")});
     opciones.addOption({QStringLiteral("threads"),
                         QStringLiteral("Threads that send to the clients besides the main one (0: the main "
-                                       "one alone)."),
-                        QStringLiteral("n"), QString::number(kHilosDeEnvio)});
+                                       "one alone; default 3, fewer on a machine of fewer cores)."),
+                        QStringLiteral("n"), QString::number(HilosDeEnvio())});
     opciones.process(app);
 
     const QHostAddress direccion(opciones.value(QStringLiteral("listen")));
