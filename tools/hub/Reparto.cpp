@@ -92,8 +92,7 @@ void Reparto::Bucle() {
             pedidos.swap(entrada_);
             parar = parar_;
         }
-        std::vector<std::shared_ptr<Salida>> vivas;  // held until this round's sends are done
-        vivas.reserve(pedidos.size());
+        vivas_.clear();
         for (Pedido& pedido : pedidos) {
             Salida& salida = *pedido.salida;
             if (pedido.cerrar) {
@@ -104,8 +103,8 @@ void Reparto::Bucle() {
                 salida.cola = QByteArray();
                 salida.enviados = 0;
                 salida.pendientes = 0;
-                vivas.push_back(std::move(salida.propia));
-                vivas.push_back(std::move(pedido.salida));
+                vivas_.push_back(std::move(salida.propia));
+                vivas_.push_back(std::move(pedido.salida));
                 continue;
             }
             if (salida.cerrada || salida.fallida) {
@@ -115,13 +114,15 @@ void Reparto::Bucle() {
             salida.cola.append(pedido.bytes);  // the first one shares the bytes instead of copying them
             if (!salida.sucia) sucias_.push_back(&salida);
             salida.sucia = true;
-            vivas.push_back(std::move(pedido.salida));
+            vivas_.push_back(std::move(pedido.salida));
         }
         pedidos.clear();
-        for (Salida* salida : std::exchange(sucias_, {})) {
+        for (Salida* salida : sucias_) {
             salida->sucia = false;
             if (!salida->cerrada) Enviar(*salida);
         }
+        sucias_.clear();
+        vivas_.clear();
         if (parar) return;
     }
 }

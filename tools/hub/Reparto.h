@@ -63,5 +63,6 @@ private:
     int avisar_ = -1;     // eventfd: failed connections for the hub thread
     std::unique_ptr<QSocketNotifier> aviso_;
     std::vector<Salida*> sucias_;  // sending thread only
+    std::vector<std::shared_ptr<Salida>> vivas_;  // sending thread: held until a round's sends are done
     std::thread hilo_;
 };

@@ -1,5 +1,7 @@
 // vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]... [--threads N]: the suite's message
 // hub. Runs until SIGTERM or SIGINT.
+#include <malloc.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
@@ -24,6 +26,9 @@ int main(int argc, char* argv[]) {
     // Qt's own poll dispatcher: measurably quicker than the GLib one when one frame goes out to
     // tens of sockets.
     qputenv("QT_NO_GLIB", "1");
+    // One allocator pool for every thread: the sending threads allocate little, and pools of their
+    // own kept about half a megabyte after the clients had left.
+    ::mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral("Message hub of the track suite."));
