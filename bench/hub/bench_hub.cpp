@@ -83,6 +83,15 @@ const char* NombreDe(Tipo tipo) {
     return tipo == Tipo::Hub ? "vastel-hub" : tipo == Tipo::Nats ? "nats" : "mosquitto";
 }
 
+// The server running now, stopped when the benchmark is.
+std::atomic<pid_t> servidorVivo{-1};
+
+void Interrumpido(int) {
+    const pid_t pid = servidorVivo;
+    if (pid > 0) ::kill(pid, SIGTERM);
+    ::_exit(1);
+}
+
 // One server started for one run: a free port on loopback, its log in a folder of its own.
 class Servidor {
 public:
@@ -114,6 +123,7 @@ public:
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&acciones);
+        servidorVivo = pid_;
         for (int i = 0; i < 200 && pid_ > 0; ++i) {  // at most 10 s
             const int fd = Conectar(puerto_, false);
             if (fd >= 0) {
@@ -129,6 +139,7 @@ public:
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
+            servidorVivo = -1;
         }
         std::remove((dir_ + "/log").c_str());
         std::remove((dir_ + "/mosquitto.conf").c_str());
@@ -325,6 +336,7 @@ std::unique_ptr<Protocolo> NuevoProtocolo(Tipo tipo, int conexiones) {
 }
 
 struct Resultado {
+    qint64 planeados = -1;  // messages the rate asked for (-1 unpaced)
     qint64 enviados = 0;
     qint64 esperados = 0;
     qint64 entregados = 0;
@@ -336,7 +348,9 @@ struct Resultado {
     int expulsados = 0;  // receivers the server dropped
     double PorSegundo() const { return segundos > 0 ? entregados / segundos : 0; }
     qint64 Perdidos() const { return esperados - entregados; }
-    bool Completo() const { return entregados == esperados && desordenados == 0; }
+    // The sender could not send at the rate asked for.
+    bool Atascado() const { return planeados >= 0 && enviados < planeados; }
+    bool Completo() const { return entregados == esperados && desordenados == 0 && !Atascado(); }
 };
 
 struct Prueba {
@@ -507,12 +521,15 @@ Resultado Correr(Tipo tipo, int puerto, const Prueba& prueba) {
     qint64 mensajes = 0;
     if (prueba.ritmo > 0) {
         const qint64 cuantos = static_cast<qint64>(prueba.ritmo * prueba.segundos);
-        for (; mensajes < cuantos; ++mensajes) {
+        r.planeados = cuantos;
+        // A server that does not take the messages holds the sender back: 2 s behind, it stops.
+        for (; mensajes < cuantos && Reloj::now() < fin + std::chrono::seconds(2); ++mensajes) {
             std::this_thread::sleep_until(
                 inicio + std::chrono::nanoseconds(mensajes * 1'000'000'000LL / prueba.ritmo));
             EnviarTodo(emisor, protocolo->Publicar(Carga(AhoraNs(), mensajes, prueba.carga)));
         }
     } else {
+        r.planeados = -1;
         for (qint64 minimo = 0; Reloj::now() < fin; ++mensajes) {
             while (mensajes - minimo >= kVentana && Reloj::now() < fin) {
                 minimo = receptores.Minimo();
@@ -549,10 +566,16 @@ Resultado Correr(Tipo tipo, int puerto, const Prueba& prueba) {
 
 void Informar(Tipo tipo, const Prueba& p, const Resultado& r) {
     const QByteArray ritmo = p.ritmo ? QByteArray::number(p.ritmo) + " msg/s" : QByteArray("unpaced");
+    char atasco[64] = "";
+    if (r.Atascado())
+        std::snprintf(atasco, sizeof atasco, "sent only %lld of %lld, ", static_cast<long long>(r.enviados),
+                      static_cast<long long>(r.planeados));
     std::printf(
-        "%-10s %3d subs %12s %1.0f s: delivered %lld/%lld (lost %lld, out of order %lld), %8.0f deliveries/s, "
-        "latency p50 %.0f us, p99 %.0f us, max %.0f us; steal %.1f%%, load %.1f\n",
-        NombreDe(tipo), p.clientes, ritmo.constData(), p.segundos, static_cast<long long>(r.entregados),
+        "%-10s %3d subs %12s %1.0f s: %sdelivered %lld/%lld (lost %lld, out of order %lld), %8.0f "
+        "deliveries/s, latency p50 %.0f us, p99 %.0f us, max %.0f us; steal %.1f%%, load %.1f\n",
+        NombreDe(tipo), p.clientes, ritmo.constData(), p.segundos,
+        atasco,
+        static_cast<long long>(r.entregados),
         static_cast<long long>(r.esperados), static_cast<long long>(r.Perdidos()),
         static_cast<long long>(r.desordenados), r.PorSegundo(), r.medianaUs, r.p99Us, r.maximoUs, r.robo,
         r.carga);
@@ -919,6 +942,8 @@ int Entero(char** desde, char** hasta, const char* opcion, int omision) {
 
 int main(int argc, char* argv[]) {
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGTERM, Interrumpido);
+    ::signal(SIGINT, Interrumpido);
     const std::string hub = Cadena(argv, argv + argc, "--hub");
     Servidores servidores;
     servidores.lista.push_back({Tipo::Hub, hub});
@@ -929,17 +954,18 @@ int main(int argc, char* argv[]) {
     Prueba prueba;
     prueba.carga = Entero(argv, argv + argc, "--payload", 64);
     const int rondas = Entero(argv, argv + argc, "--rounds", 3);
-    // One part alone: unpaced, ladder, slow (200 at 1,000 msg/s) or fast (200 at 50,000 msg/s).
+    // One part alone: idle (memory and processor), unpaced, ladder, slow (200 at 1,000 msg/s) or fast
+    // (200 at 50,000 msg/s).
     const std::string solo = Cadena(argv, argv + argc, "--only");
     const auto parte = [&](const char* nombre) { return solo.empty() || solo == nombre; };
 
     if (solo.empty()) Cortes();
     if (hub.empty()) return 0;
     if (solo.empty()) {
-        {
-            Servidor servidor(Tipo::Hub, hub);
-            RafagaPorElHub(servidor.Puerto());
-        }
+        Servidor servidor(Tipo::Hub, hub);
+        RafagaPorElHub(servidor.Puerto());
+    }
+    if (parte("idle")) {
         {
             Servidor servidor(Tipo::Hub, hub);
             Memoria(servidor.Puerto(), servidor.Pid());
