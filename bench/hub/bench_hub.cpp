@@ -5,9 +5,9 @@
 // while the others receive: unpaced, on a ladder of fixed rates and at a few fixed rates. Each payload
 // carries its send time and a sequence number, so every delivery gives one latency and every receiver
 // counts what it missed. Each run gets a server started for it alone; the servers take turns.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,10 +24,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,12 +226,14 @@ public:
     explicit ProtocoloNats(int conexiones)
         : buffers_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
     QByteArray Saludo(const QString& cliente, bool emisor) override {
-        QByteArray saludo = "CONNECT {\"verbose\":false,\"pedantic\":false,\"name\":\"" + cliente.toLatin1() + "\"}\r\n";
+        QByteArray saludo =
+            "CONNECT {\"verbose\":false,\"pedantic\":false,\"name\":\"" + cliente.toLatin1() + "\"}\r\n";
         if (!emisor) saludo += QByteArray("SUB ") + kAsunto + " 1\r\n";
         return saludo + "PING\r\n";
     }
     QByteArray Publicar(const QByteArray& carga) override {
-        return QByteArray("PUB ") + kAsunto + ' ' + QByteArray::number(carga.size()) + "\r\n" + carga + "\r\n";
+        return QByteArray("PUB ") + kAsunto + ' ' + QByteArray::number(carga.size()) + "\r\n" + carga +
+               "\r\n";
     }
     void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) override {
         QByteArray& b = buffers_[conexion];
@@ -250,7 +252,8 @@ public:
                 continue;
             }
             if (linea == "PONG") listos_[conexion] = 1;
-            if (linea.startsWith("-ERR")) std::fprintf(stderr, "nats: %.*s\n", int(linea.size()), linea.data());
+            if (linea.startsWith("-ERR"))
+                std::fprintf(stderr, "nats: %.*s\n", int(linea.size()), linea.data());
             pos = fin + 2;
         }
         b.remove(0, pos);
@@ -343,8 +346,8 @@ struct Resultado {
     qint64 desordenados = 0;  // deliveries whose sequence number was not the next one of their receiver
     double segundos = 0;      // from the first send to the last delivery
     double medianaUs = 0, p99Us = 0, maximoUs = 0;
-    double robo = 0;   // share of the machine's processor time the host took meanwhile, in %
-    double carga = 0;  // the machine's one-minute load average at the start
+    double robo = 0;     // share of the machine's processor time the host took meanwhile, in %
+    double carga = 0;    // the machine's one-minute load average at the start
     int expulsados = 0;  // receivers the server dropped
     double PorSegundo() const { return segundos > 0 ? entregados / segundos : 0; }
     qint64 Perdidos() const { return esperados - entregados; }
@@ -573,12 +576,10 @@ void Informar(Tipo tipo, const Prueba& p, const Resultado& r) {
     std::printf(
         "%-10s %3d subs %12s %1.0f s: %sdelivered %lld/%lld (lost %lld, out of order %lld), %8.0f "
         "deliveries/s, latency p50 %.0f us, p99 %.0f us, max %.0f us; steal %.1f%%, load %.1f\n",
-        NombreDe(tipo), p.clientes, ritmo.constData(), p.segundos,
-        atasco,
-        static_cast<long long>(r.entregados),
-        static_cast<long long>(r.esperados), static_cast<long long>(r.Perdidos()),
-        static_cast<long long>(r.desordenados), r.PorSegundo(), r.medianaUs, r.p99Us, r.maximoUs, r.robo,
-        r.carga);
+        NombreDe(tipo), p.clientes, ritmo.constData(), p.segundos, atasco,
+        static_cast<long long>(r.entregados), static_cast<long long>(r.esperados),
+        static_cast<long long>(r.Perdidos()), static_cast<long long>(r.desordenados), r.PorSegundo(),
+        r.medianaUs, r.p99Us, r.maximoUs, r.robo, r.carga);
     std::fflush(stdout);
 }
 
@@ -596,8 +597,8 @@ struct Registro {
 };
 
 // One run of each server on a server of its own, in turns: round `vez` starts with the `vez`-th.
-std::map<Tipo, Resultado> Ronda(const Servidores& servidores, const Prueba& prueba, int vez, Registro& registro,
-                                const std::vector<Tipo>& solo = {}) {
+std::map<Tipo, Resultado> Ronda(const Servidores& servidores, const Prueba& prueba, int vez,
+                                Registro& registro, const std::vector<Tipo>& solo = {}) {
     std::map<Tipo, Resultado> r;
     const size_t n = servidores.lista.size();
     for (size_t k = 0; k < n; ++k) {
@@ -705,7 +706,8 @@ std::array<Fila, 2> Escalera(const Servidores& servidores, Prueba prueba, Regist
                               Fila{prueba.clientes, "p99 at 5,000 / 10,000 / 20,000 msg/s"}};
     const auto bueno = [](const Resultado& x) { return x.Completo() && x.p99Us < 1000; };
     int vez = 0;
-    for (int ritmo : {1000, 2000, 5000, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000}) {
+    for (int ritmo :
+         {1000, 2000, 5000, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000, 150000, 200000}) {
         if (siguen.empty()) break;
         prueba.ritmo = ritmo;
         auto r = Ronda(servidores, prueba, vez++, registro, siguen);
@@ -730,7 +732,8 @@ std::array<Fila, 2> Escalera(const Servidores& servidores, Prueba prueba, Regist
         const int m = mejor.count(tipo) ? mejor[tipo] : 0;
         filas[0].valor[tipo] = m;
         filas[0].texto[tipo] =
-            m ? ConMiles(m) + " msg/s (p99 " + Texto("%.0f", medidas[tipo][m].p99Us) + " us)" : "below 1,000 msg/s";
+            m ? ConMiles(m) + " msg/s (p99 " + Texto("%.0f", medidas[tipo][m].p99Us) + " us)"
+              : "below 1,000 msg/s";
     }
     // The rates of the second line that a ladder did not reach are run on their own.
     for (int ritmo : fijos) {
@@ -739,7 +742,8 @@ std::array<Fila, 2> Escalera(const Servidores& servidores, Prueba prueba, Regist
             if (!medidas[s.first].count(ritmo)) faltan.push_back(s.first);
         if (faltan.empty()) continue;
         prueba.ritmo = ritmo;
-        for (const auto& [tipo, x] : Ronda(servidores, prueba, vez++, registro, faltan)) medidas[tipo][ritmo] = x;
+        for (const auto& [tipo, x] : Ronda(servidores, prueba, vez++, registro, faltan))
+            medidas[tipo][ritmo] = x;
     }
     for (const auto& s : servidores.lista) {
         std::string texto;
@@ -758,7 +762,8 @@ std::array<Fila, 2> Escalera(const Servidores& servidores, Prueba prueba, Regist
 // A fixed rate, `rondas` times each in turns; the run of median p99 of each server stands for it.
 std::map<Tipo, Resultado> Fijo(const Servidores& servidores, Prueba prueba, int rondas, Registro& registro,
                                double& roboMaximo) {
-    std::printf("\n%d subscribers at %d msg/s (%.0f s each):\n", prueba.clientes, prueba.ritmo, prueba.segundos);
+    std::printf("\n%d subscribers at %d msg/s (%.0f s each):\n", prueba.clientes, prueba.ritmo,
+                prueba.segundos);
     std::map<Tipo, std::vector<Resultado>> todas;
     for (int vez = 0; vez < rondas; ++vez)
         for (const auto& [tipo, r] : Ronda(servidores, prueba, vez, registro)) {
@@ -767,7 +772,8 @@ std::map<Tipo, Resultado> Fijo(const Servidores& servidores, Prueba prueba, int 
         }
     std::map<Tipo, Resultado> medianas;
     for (auto& [tipo, v] : todas) {
-        std::sort(v.begin(), v.end(), [](const Resultado& a, const Resultado& b) { return a.p99Us < b.p99Us; });
+        std::sort(v.begin(), v.end(),
+                  [](const Resultado& a, const Resultado& b) { return a.p99Us < b.p99Us; });
         medianas[tipo] = v[v.size() / 2];
     }
     return medianas;
@@ -1009,14 +1015,16 @@ int main(int argc, char* argv[]) {
     }
     if (parte("fast")) filas.push_back(rapida);
 
-    std::printf("\nsummary (one sender, %d-byte payloads, a server of its own for each run, runs in turns; "
-                "* a run that missed deliveries):\n",
-                prueba.carga);
+    std::printf(
+        "\nsummary (one sender, %d-byte payloads, a server of its own for each run, runs in turns; "
+        "* a run that missed deliveries):\n",
+        prueba.carga);
     Tabla(filas, servidores);
-    std::printf("\nruns: %d, of which %d did not deliver everything in order (%lld deliveries lost, %lld out "
-                "of order); vastel-hub runs among them: %d; highest steal of a run %.1f %%\n",
-                registro.corridas, registro.incompletas, static_cast<long long>(registro.perdidos),
-                static_cast<long long>(registro.desordenados), registro.incompletasDe[Tipo::Hub],
-                registro.roboMaximo);
+    std::printf(
+        "\nruns: %d, of which %d did not deliver everything in order (%lld deliveries lost, %lld out "
+        "of order); vastel-hub runs among them: %d; highest steal of a run %.1f %%\n",
+        registro.corridas, registro.incompletas, static_cast<long long>(registro.perdidos),
+        static_cast<long long>(registro.desordenados), registro.incompletasDe[Tipo::Hub],
+        registro.roboMaximo);
     return registro.incompletasDe[Tipo::Hub] == 0 ? 0 : 1;
 }

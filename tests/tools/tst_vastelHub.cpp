@@ -300,7 +300,8 @@ void tst_vastelHub::conservaElOrden() {
     };
     QCOMPARE(nombresDe(Cliente("PC01.Vastel").Sincronizar()), paraElEmisor);
     for (const QString& nombre : nombres.mid(1)) {
-        QCOMPARE(nombresDe(Cliente(nombre).Sincronizar()), nombre == "PC01.Lustrel" ? paraPC01 : paraLosDemas);
+        QCOMPARE(nombresDe(Cliente(nombre).Sincronizar()),
+                 nombre == "PC01.Lustrel" ? paraPC01 : paraLosDemas);
     }
 }
 

@@ -61,10 +61,10 @@ private:
     std::vector<Cliente*> porEnviar_;  // clients with queued bytes, flushed once per batch
     // Consecutive frames to the same receivers are joined into one block that each of them gets
     // once (shared, not copied): a batch costs one append per receiver, not one per frame.
-    QString destinoReceptores_;       // the destination whose receivers are in receptores_
-    bool receptoresAlDia_ = false;    // no client has joined or left since
+    QString destinoReceptores_;     // the destination whose receivers are in receptores_
+    bool receptoresAlDia_ = false;  // no client has joined or left since
     std::vector<Cliente*> receptores_;
-    QByteArray tanda_;                // frames not yet given to receptores_
+    QByteArray tanda_;  // frames not yet given to receptores_
     int sinNombre_ = 0;
     QTimer devolver_;                       // after clients left, gives their memory back to the system
     std::array<char, 64 * 1024> bloque_{};  // one read

@@ -132,9 +132,9 @@ void Reparto::Enviar(Salida& salida) {
     std::shared_ptr<Salida> suelta;  // its hold on the connection goes at the end, not halfway
     bool fallo = false;
     while (salida.enviados < salida.cola.size()) {
-        const ssize_t n = ::send(salida.fd, salida.cola.constData() + salida.enviados,
-                                 static_cast<size_t>(salida.cola.size() - salida.enviados),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(salida.fd, salida.cola.constData() + salida.enviados,
+                   static_cast<size_t>(salida.cola.size() - salida.enviados), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0) {

@@ -21,7 +21,7 @@ struct Salida : std::enable_shared_from_this<Salida> {
     const int fd;
     std::atomic<qint64> pendientes{0};  // bytes handed over that the kernel has not taken yet
     std::atomic<bool> fallida{false};
-    std::function<void()> Fallo;        // hub thread only; cleared when the connection goes
+    std::function<void()> Fallo;  // hub thread only; cleared when the connection goes
 
     // The sending thread's own.
     QByteArray cola;
@@ -55,14 +55,14 @@ private:
 
     std::vector<Pedido> porSoltar_;  // hub thread only
     std::mutex mutex_;
-    std::vector<Pedido> entrada_;  // under mutex_
+    std::vector<Pedido> entrada_;                    // under mutex_
     std::vector<std::shared_ptr<Salida>> fallidas_;  // under mutex_
-    bool parar_ = false;           // under mutex_
+    bool parar_ = false;                             // under mutex_
     int epoll_ = -1;
     int despertar_ = -1;  // eventfd: work for the sending thread
     int avisar_ = -1;     // eventfd: failed connections for the hub thread
     std::unique_ptr<QSocketNotifier> aviso_;
-    std::vector<Salida*> sucias_;  // sending thread only
+    std::vector<Salida*> sucias_;                 // sending thread only
     std::vector<std::shared_ptr<Salida>> vivas_;  // sending thread: held until a round's sends are done
     std::thread hilo_;
 };
