@@ -103,7 +103,8 @@ public:
         const std::string puerto = std::to_string(puerto_);
         std::vector<std::string> args{programa};
         if (tipo == Tipo::Hub) {
-            args.insert(args.end(), {"--port", puerto});
+            // Every client of the benchmark comes from 127.0.0.1; the hub's other limits stay as they are.
+            args.insert(args.end(), {"--port", puerto, "--max-per-address", "1000"});
         } else if (tipo == Tipo::Nats) {
             args.insert(args.end(), {"-a", "127.0.0.1", "-p", puerto});
         } else {

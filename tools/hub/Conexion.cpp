@@ -9,6 +9,10 @@
 
 #include "Reparto.h"
 
+namespace {
+constexpr int kBufferEnvio = 64 * 1024;
+}  // namespace
+
 Conexion::Conexion(int fd, Reparto* reparto, QObject* parent)
     : QObject(parent),
       fd_(fd),
@@ -17,6 +21,10 @@ Conexion::Conexion(int fd, Reparto* reparto, QObject* parent)
       escritura_(fd, QSocketNotifier::Write) {
     const int uno = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    // The kernel would otherwise grow a slow reader's send buffer to megabytes, out of the reach of
+    // the hub's own limits on unsent bytes.
+    const int envio = kBufferEnvio;
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
     escritura_.setEnabled(false);
     connect(&lectura_, &QSocketNotifier::activated, this, [this] {
         if (Legible) Legible();
@@ -47,6 +55,10 @@ qsizetype Conexion::Leer(char* destino, qsizetype maximo) {
 
 qsizetype Conexion::Pendientes() const {
     return salida_.size() - enviados_ + (remota_ ? remota_->pendientes.load(std::memory_order_relaxed) : 0);
+}
+
+qsizetype Conexion::Memoria() const {
+    return salida_.capacity() + (remota_ ? remota_->retenidos.load(std::memory_order_relaxed) : 0);
 }
 
 bool Conexion::Vaciar() {

@@ -25,10 +25,15 @@ public:
     bool Vaciar();
     // Bytes not yet taken by the kernel, those with the sending thread included.
     qsizetype Pendientes() const;
+    // What the queue holds in memory: its bytes and the room it grew for more (with a sending
+    // thread, what that thread keeps because the kernel did not take it).
+    qsizetype Memoria() const;
     // Closes the descriptor at once; nothing more is read or sent.
     void Cerrar();
     bool Abierta() const { return fd_ >= 0; }
     Reparto* Repartidor() const { return reparto_; }
+    // While paused the peer's bytes wait in the kernel and Legible is not called.
+    void PausarLectura(bool pausa) { lectura_.setEnabled(fd_ >= 0 && !pausa); }
 
     std::function<void()> Legible;
     std::function<void()> Fallo;  // a deferred send failed

@@ -103,6 +103,7 @@ void Reparto::Bucle() {
                 salida.cola = QByteArray();
                 salida.enviados = 0;
                 salida.pendientes = 0;
+                salida.retenidos = 0;
                 vivas_.push_back(std::move(salida.propia));
                 vivas_.push_back(std::move(pedido.salida));
                 continue;
@@ -153,6 +154,7 @@ void Reparto::Enviar(Salida& salida) {
         salida.cola.remove(0, salida.enviados);
         salida.enviados = 0;
     }
+    salida.retenidos = espera ? salida.cola.capacity() : 0;
     if (espera != salida.esperando) {
         epoll_event evento{};
         evento.events = EPOLLOUT;

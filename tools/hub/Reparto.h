@@ -20,6 +20,7 @@ struct Salida : std::enable_shared_from_this<Salida> {
     explicit Salida(int descriptor) : fd(descriptor) {}
     const int fd;
     std::atomic<qint64> pendientes{0};  // bytes handed over that the kernel has not taken yet
+    std::atomic<qint64> retenidos{0};   // memory of the bytes the kernel refused, kept for later
     std::atomic<bool> fallida{false};
     std::function<void()> Fallo;  // hub thread only; cleared when the connection goes
 
