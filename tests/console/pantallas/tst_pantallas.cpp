@@ -143,7 +143,8 @@ void tst_pantallas::listaDePaginasYSiguiente() {
     for (const auto& [pagina, caption] : reportes) {
         pantalla_->Enviar(QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("*.Vastel"), CMD_MENSAJE, pagina);
         QVERIFY(c->Sincronizar());
-        QCOMPARE(w.lblPantalla->text(), caption);
+        // Reports that follow each other closely are searched once, the last at the burst's end.
+        QTRY_COMPARE(w.lblPantalla->text(), caption);
     }
     QCOMPARE(w.lblPantalla->BackColor(), kAzul);
     QCOMPARE(w.lblPantalla->ForeColor(), kAmarillo);

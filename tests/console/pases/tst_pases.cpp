@@ -9,7 +9,7 @@
 #include "ClientePrueba.h"
 #include "PistaPases.h"
 #include "common/db/clsDB.h"
-#include "common/media/Sonido.h"
+#include "common/media/modSpeak.h"
 #include "common/ui/frmTexto.h"
 
 namespace {
@@ -150,15 +150,28 @@ void tst_pases::modeloGrabadoYSuSiguiente() {
     QVERIFY(pista_.ConSonido(QStringLiteral("audio/modelos/3"), 400));
     QVERIFY(pista_.ConSonido(QStringLiteral("audio/pase_en_boxes")));
     frmPrincipal& w = *consola_->w;
-    w.LeerPase(QStringLiteral("P00001234"));
-    QVERIFY(SonidoArchivo().endsWith(QStringLiteral("/audio/modelos/3.wav")));
-    QCOMPARE(pista_.Pase(1234), QStringLiteral("1/0"));
-
+    // What is being announced, looked at every few milliseconds while the queue plays.
+    QStringList oidos;
     QElapsedTimer reloj;
+    qint64 enBoxesA = -1;
+    QTimer mira;
+    mira.setInterval(5);
+    connect(&mira, &QTimer::timeout, this, [&] {
+        const QString ahora = AnuncioEnCurso();
+        if (ahora.isEmpty() || (!oidos.isEmpty() && oidos.back() == ahora)) return;
+        oidos << ahora;
+        if (ahora == u"audio/pase_en_boxes.wav") enBoxesA = reloj.elapsed();
+    });
+    mira.start();
+    w.LeerPase(QStringLiteral("P00001234"));
+    QCOMPARE(pista_.Pase(1234), QStringLiteral("1/0"));
+    // Queued behind the first: its own model whole, then "already in the pit".
     reloj.start();
     w.LeerPase(QStringLiteral("P00000014"));
-    QVERIFY(SonidoArchivo().endsWith(QStringLiteral("/audio/pase_en_boxes.wav")));
-    QVERIFY2(reloj.elapsed() >= 380, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(EsperarAnuncios(10000));
+    mira.stop();
+    QCOMPARE(oidos, QStringList({"audio/modelos/3.wav", "audio/pase_en_boxes.wav"}));
+    QVERIFY2(enBoxesA >= 380, qPrintable(QString::number(enBoxesA)));
     QCOMPARE(pista_.Dicho(), QStringList());
 }
 
@@ -225,7 +238,8 @@ void tst_pases::teclasDelLectorTrasCualquierControl() {
 }
 
 // While the model of a pass in the pit is spoken, a sale is recounted and a second pass is
-// scanned; the first read still ends with its own "already in the pit".
+// scanned; the first read still ends with its own "already in the pit", and the sale's and the
+// second pass's announcements follow it.
 void tst_pases::lecturaConservaSuResultadoMientrasHabla() {
     PistaPases hablada;
     QVERIFY2(hablada.IniciarPases(false), qPrintable(hablada.Error()));
@@ -247,7 +261,10 @@ void tst_pases::lecturaConservaSuResultadoMientrasHabla() {
         QTest::keyClick(w.txtCodBarras, Qt::Key_Return);
     });
     w.LeerPase(QStringLiteral("P00000014"));
-    QCOMPARE(hablada.Dicho(), (QStringList{kModelo, QStringLiteral("ya está en boxes")}));
+    // Every announcement asked meanwhile follows, in order.
+    QCOMPARE(hablada.Dicho().join(u'|'), (QStringList{kModelo, QStringLiteral("ya está en boxes"),
+                                                      QStringLiteral("Nuevos clientes en caja"), kModelo}
+                                              .join(u'|')));
     QCOMPARE(recuentos, 2);
     QCOMPARE(hablada.Pase(1234), QStringLiteral("1/0"));
     QCOMPARE(hablada.Pase(14), QStringLiteral("1/0"));

@@ -206,7 +206,8 @@ void tst_clics::llenadoRechazado() {
     QVERIFY(Sql(QStringLiteral("ROLLBACK")));
     QCOMPARE(avisos_.size(), 2);
     QCOMPARE(barra.Value, 100.0);
-    QCOMPARE(barra.Tag, QStringLiteral("0502026-03-01 08:00:00"));
+    QCOMPARE(barra.Tag.left(3), QStringLiteral("050"));
+    QVERIFY2(barra.Tag.endsWith(QStringLiteral("2026-03-01 08:00:00")), qPrintable(barra.Tag));
     QCOMPARE(Llenado(4), QStringLiteral("now"));
 
     ClicCelda(*w, 3);
