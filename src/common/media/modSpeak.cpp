@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 
+#include "common/db/ConexionMySQL.h"
 #include "common/db/LeerValorDB.h"
 #include "common/media/DuracionAudio.h"
 #include "common/util/DireccionWeb.h"
@@ -55,6 +56,16 @@ QUrl UrlHabla(const QString& base, const QString& idioma, const QString& texto) 
     const QByteArray url = base.trimmed().toUtf8() + "?tl=" + QUrl::toPercentEncoding(idioma) +
                            "&q=" + QUrl::toPercentEncoding(texto) + "&client=tw-ob";
     return QUrl::fromEncoded(url, QUrl::StrictMode);
+}
+
+// The setting as read now; while the database cannot be read, the address read last, so that an
+// announcement that the database is lost (a pass not recorded) is still made.
+QString UrlServicio() {
+    static QString ultima;
+    const QVariant valor = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla), QVariant(), QString());
+    if (valor.isValid()) return ultima = valor.toString();
+    if (cnPrincipal && cnPrincipal->NumeroError() != 0) return ultima;
+    return ultima = QString();
 }
 
 // Downloads the answer into the open file.
@@ -235,7 +246,7 @@ bool HablarTexto(const QString& strTexto, const QString& strIdioma, bool ceder) 
     const Hablando ocupado;
     const QString texto = EnUnaLinea(strTexto);
     if (texto.size() > kMaximoCaracteres) return false;
-    const QString base = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla)).toString();
+    const QString base = UrlServicio();
     if (base.trimmed().isEmpty()) return false;
     const QUrl url = UrlHabla(base, strIdioma, texto);
     if (!EsDireccionWeb(url)) return false;

@@ -82,8 +82,12 @@ void frmPrincipal::LeerPase(const QString& codigo) {
     }
     // The read's own copy: a scan, a hub message or a recount handled meanwhile uses the same
     // scratch array.
+    ConexionMySQL& cn = *objDB->Conexion();
+    if (cn.Abierta()) cn.LimpiarError();
     const QVariantList datos = LeeDatosPase(*id).value_or(QVariantList());
     if (datos.isEmpty()) {
+        // A pass that cannot be looked up is no unknown pass: it is to be scanned again.
+        if (cn.NumeroError() != 0) return AvisaPaseNoRegistrado(*id);
         Habla(QStringLiteral("pase_error"));
         return;
     }

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The longest stall of the console under a burst of 10,000 frames of each word it handles, on the
+# real stack (database with the demo, hub, screen stand-in, an X server): a client sends the burst
+# and, behind it on the same link, an ESTADO to the console; the figure is the time from the burst's
+# last byte written until the console's answer arrives. Baseline: the same ESTADO with no burst
+# before it. Also whether the console's hub link stayed up. Prints figures; nothing fails on them.
+# Usage: rafaga.sh SOURCE_DIR BIN_DIR RUN_DIR [FRAMES]
+set -euo pipefail
+ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3 TRAMAS=${4:-10000}
+"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
+rm -rf "$RUN"; mkdir -p "$RUN"
+source "$ROOT/tests/acceptance/pista.sh" >/dev/null
+trap 'pista_parar' EXIT
+trap 'exit 1' INT TERM
+LIMITE_S=120
+ahora_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
+{
+  base_iniciar
+  "$ROOT/scripts/track" load "$DB" "$RUN/consola-logs"
+  hub_iniciar
+  http_peer habla speech HABLA_PORT --log "$LOGS/textos.log"
+  sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
+       DELETE FROM valores WHERE campo IN ('speak_url', 'actualizar_url');
+       INSERT INTO valores (campo, valor, caja) VALUES
+         ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0)"
+  peer pantalla screen --name CONTROL
+  sonido_iniciar
+  pantalla_x x X
+  mkdir -p "$RUN/consola-logs"
+  estacion_iniciar CONTROL "$X"
+  espera 60 "CONTROL's main window shows" hay_ventana CONTROL
+  espera 10 "CONTROL is on the hub" en_log hub "join CONTROL.Vastel"
+} >"$LOGS/preparacion.txt"
+sleep 3
+
+# One burst from a client of its own, named as the program that sends the word; the ESTADO behind
+# it; the milliseconds until the answer, or ">LIMIT" when none came.
+rafaga() {  # client-name word cmd data count
+  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1 trozo
+  exec 5<>"/dev/tcp/127.0.0.1/$HUB_PORT"
+  printf '<name><orig><dest><cmd>1<data>%s<.>' "$nombre" >&5
+  trama="<name>$palabra<orig>$nombre<dest>*.Vastel<cmd>$cmd<data>$datos<.>"
+  todas=""
+  if [ "$n" -gt 0 ]; then todas=$(for ((i = 0; i < n; i++)); do printf '%s' "$trama"; done); fi
+  printf '%s' "$todas" >&5
+  t0=$(ahora_us)
+  printf '<name>ESTADO<orig>%s<dest>CONTROL.Vastel<cmd>10<data><.>' "$nombre" >&5
+  t1=""
+  while IFS= read -r -d '>' -t "$LIMITE_S" -u 5 trozo; do
+    case $trozo in *'<name>PARADO'*|*'<name>INICIADO'*) t1=$(ahora_us); break ;; esac
+  done
+  exec 5>&-
+  if [ -n "$t1" ]; then echo $(((t1 - t0) / 1000)); else echo ">$((LIMITE_S * 1000))"; fi
+}
+
+printf 'console stall behind %d frames of each word (ms from the last byte sent to the answer)\n' "$TRAMAS"
+printf '%-16s %10s %8s %s\n' word stall_ms link recounts
+base=$(rafaga SONDA.Caja ESTADO 10 "" 0)
+printf '%-16s %10s %8s\n' "(no burst)" "$base" up
+# The session words last: each one starts or stops a session.
+PALABRAS=(
+  "RAFAGA.Caja TICKET 10 -"
+  "RAFAGA.Caja PASE_MODIFICADO 10 -"
+  "RAFAGA.Lustrel PANTALLA_ACTIVA 10 1"
+  "RAFAGA.Palvor ESTADO 10 -"
+  "RAFAGA.Palvor INIC_TANDA 10 5"
+  "RAFAGA.Palvor PASE 10 3"
+  "RAFAGA.Palvor PANTALLA 10 1"
+  "RAFAGA.Vastel VASTEL 10 1"
+  "RAFAGA.Vastel INICIOPARO 10 -"
+  "RAFAGA.Vastel APAGADO 10 -"
+  "RAFAGA.Vastel SEMAFORO_VERDE 10 -"
+  "RAFAGA.Vastel MODOCARRERA 10 -"
+  "RAFAGA.Vastel SETMODOCARRERA 10 2"
+  "RAFAGA.Caja HABLAR 11 Hola"
+  "RAFAGA.Palvor PARADO 10 -"
+  "RAFAGA.Palvor INICIADO 10 0"
+)
+for p in "${PALABRAS[@]}"; do
+  read -r nombre palabra cmd datos <<<"$p"
+  [ "$datos" = - ] && datos=""
+  uniones=$(cuenta_log hub "join CONTROL.Vastel")
+  cajas=$(grep -cF "TICKET_BOXES" "$LOGS/pantalla.log" 2>/dev/null || true)
+  ms=$(rafaga "$nombre" "$palabra" "$cmd" "$datos" "$TRAMAS")
+  sleep 11  # two keep-alive periods: a link judged dead would be dropped by now
+  enlace=up
+  [ "$(cuenta_log hub "join CONTROL.Vastel")" = "$uniones" ] || enlace=rejoined
+  kill -0 "${PID[consola-CONTROL]}" 2>/dev/null || enlace=ended
+  printf '%-16s %10s %8s %s\n' "$palabra" "$ms" "$enlace" \
+    "$(($(grep -cF "TICKET_BOXES" "$LOGS/pantalla.log" 2>/dev/null || true) - cajas))"
+  [ "$enlace" = ended ] && break
+done
+printf 'run log: %s bytes\n' "$(du -sb "$RUN/consola-logs" | cut -f1)"
