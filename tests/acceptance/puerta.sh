@@ -69,10 +69,11 @@ numero() { echo $((10#${1#P})); }
 # The texts the speech stand-in was asked for since line N of its log, one a line.
 dichos_desde() { tail -n +$(($1 + 1)) "$LOGS/textos.log" | cut -f3-; }
 lineas_textos() { wc -l <"$LOGS/textos.log"; }
-# Every text the stand-in was asked for since line N has been heard to its end.
-callados() {  # line
+# At least M texts (1 when not given) were asked of the stand-in since line N, and every one of them
+# has been heard to its end.
+callados() {  # line [m]
   local n; n=$(($(lineas_textos) - $1))
-  [ "$n" -ge 1 ] && oidos "$OIDOS" "$n"
+  [ "$n" -ge "${2:-1}" ] && oidos "$OIDOS" "$n"
 }
 
 paso "five scans 0.7 s apart give five announcements in order"
@@ -92,7 +93,8 @@ for codigo in "$A" "$B" "$C" P12345 "$D"; do
   teclea CONTROL "$codigo"
   sleep 0.5
 done
-espera 60 "five announcements are made and heard" callados "$ANTES"
+espera 60 "five announcements are made and heard" callados "$ANTES" 5
+sleep 2  # none more comes
 ESPERADO=$'Kart 270 cc\nEste pase ya se ha utilizado\nTicket anulado\nPase no válido\nKart 270 cc'
 [ "$(dichos_desde "$ANTES")" = "$ESPERADO" ] || falla "the announcements were: $(dichos_desde "$ANTES" | paste -sd'|')"
 ok "in order: $(dichos_desde "$ANTES" | paste -sd'|')"

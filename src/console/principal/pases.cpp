@@ -82,12 +82,15 @@ void frmPrincipal::LeerPase(const QString& codigo) {
     }
     // The read's own copy: a scan, a hub message or a recount handled meanwhile uses the same
     // scratch array.
-    ConexionMySQL& cn = *objDB->Conexion();
-    if (cn.Abierta()) cn.LimpiarError();
     const QVariantList datos = LeeDatosPase(*id).value_or(QVariantList());
     if (datos.isEmpty()) {
-        // A pass that cannot be looked up is no unknown pass: it is to be scanned again.
-        if (cn.NumeroError() != 0) return AvisaPaseNoRegistrado(*id);
+        // A pass that cannot be looked up (the database out of reach) is no unknown pass: it is to
+        // be scanned again.
+        const QVariant hay = objDB->GetCampoDB(QStringLiteral("n"),
+                                               QStringLiteral("SELECT COUNT(*) AS n FROM pases WHERE id=") +
+                                                   QString::number(*id),
+                                               0, nullptr, -1, -1);
+        if (hay.toInt() != 0) return AvisaPaseNoRegistrado(*id);
         Habla(QStringLiteral("pase_error"));
         return;
     }

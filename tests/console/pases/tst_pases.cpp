@@ -3,6 +3,7 @@
 // keeps its own result while other events run during its speech.
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void numeroTecleado_data();
     void numeroTecleado();
     void teclasDelLectorTrasCualquierControl();
+    // Before the test that runs a track of its own, while the shared connection is this track's.
+    void movidoEnOtroPuestoAntesDeEscribir();
     void lecturaConservaSuResultadoMientrasHabla();
 
 private:
@@ -270,6 +273,34 @@ void tst_pases::lecturaConservaSuResultadoMientrasHabla() {
     QCOMPARE(hablada.Pase(14), QStringLiteral("1/0"));
     consola.reset();
     hablada.PararPases();
+}
+
+// Another station moves the pass to the track while this one's read has found it waiting: its move
+// waits on the other's row lock, finds the pass no longer waiting once that commits, and tells what
+// the pass is now instead of overwriting it.
+void tst_pases::movidoEnOtroPuestoAntesDeEscribir() {
+    const ServidorPrueba& s = pista_.Base().servidor();
+    QProcess otro;
+    otro.setProcessChannelMode(QProcess::MergedChannels);
+    otro.start(QStringLiteral("mariadb"),
+               {QStringLiteral("--no-defaults"), QStringLiteral("--host=") + s.host,
+                QStringLiteral("--port=") + QString::number(s.puerto), QStringLiteral("--user=") + s.usuario,
+                QStringLiteral("--password=") + s.clave, QStringLiteral("--unbuffered"), QStringLiteral("--batch"),
+                QStringLiteral("--skip-column-names"), pista_.Base().nombre(), QStringLiteral("-e"),
+                QStringLiteral("START TRANSACTION; UPDATE pases SET estado=2 WHERE id=1234; SELECT 'held'; "
+                               "SELECT SLEEP(1); COMMIT;")});
+    QVERIFY(otro.waitForStarted(5000));
+    QString salida;
+    QVERIFY(QTest::qWaitFor([&] {
+        otro.waitForReadyRead(50);
+        salida += QString::fromUtf8(otro.readAll());
+        return salida.contains(QStringLiteral("held")) || otro.state() == QProcess::NotRunning;
+    }, 10000));
+    QVERIFY2(salida.contains(QStringLiteral("held")), qPrintable(salida));
+    consola_->w->LeerPase(QStringLiteral("P00001234"));
+    QVERIFY(otro.waitForFinished(10000));
+    QCOMPARE(pista_.Pase(1234), QStringLiteral("2/0"));
+    QCOMPARE(pista_.Dicho(), (QStringList{kModelo, QStringLiteral("ya está en pista")}));
 }
 
 QTEST_MAIN(tst_pases)
