@@ -48,7 +48,7 @@ rafaga() {  # client-name word cmd data count
   printf '<name>ESTADO<orig>%s<dest>CONTROL.Vastel<cmd>10<data><.>' "$nombre" >&5
   t1=""
   while IFS= read -r -d '>' -t "$LIMITE_S" -u 5 trozo; do
-    case $trozo in *'<name>PARADO'*|*'<name>INICIADO'*) t1=$(ahora_us); break ;; esac
+    case $trozo in 'PARADO<orig'|'INICIADO<orig') t1=$(ahora_us); break ;; esac
   done
   exec 5>&-
   if [ -n "$t1" ]; then echo $(((t1 - t0) / 1000)); else echo ">$((LIMITE_S * 1000))"; fi

@@ -194,7 +194,7 @@ ok "$RAFAGA TICKET frames and an ESTADO sent"
 respuesta() {
   local trozo
   while IFS= read -r -d '>' -t 60 -u 5 trozo; do
-    case $trozo in *'<name>PARADO'*|*'<name>INICIADO'*) return 0 ;; esac
+    case $trozo in 'PARADO<orig'|'INICIADO<orig') return 0 ;; esac
   done
   return 1
 }
