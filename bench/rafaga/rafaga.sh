@@ -34,11 +34,15 @@ ahora_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 } >"$LOGS/preparacion.txt"
 sleep 3
 
-# One burst from a client of its own, named as the program that sends the word; the ESTADO behind
-# it; the milliseconds until the answer, or ">LIMIT" when none came.
+# One burst from a client of its own, named as the program that sends the word, which reads what the
+# hub sends it all the while (a client that stops reading slows the hub down, and that would be
+# measured too); the ESTADO behind it; the milliseconds until its answer, or ">LIMIT" when none came.
 rafaga() {  # client-name word cmd data count
-  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1 trozo
+  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1="" lector esperadas
+  local entrada=$RUN/entrada-$palabra
   exec 5<>"/dev/tcp/127.0.0.1/$HUB_PORT"
+  cat <&5 >"$entrada" &
+  lector=$!
   printf '<name><orig><dest><cmd>1<data>%s<.>' "$nombre" >&5
   trama="<name>$palabra<orig>$nombre<dest>*.Vastel<cmd>$cmd<data>$datos<.>"
   todas=""
@@ -46,11 +50,19 @@ rafaga() {  # client-name word cmd data count
   printf '%s' "$todas" >&5
   t0=$(ahora_us)
   printf '<name>ESTADO<orig>%s<dest>CONTROL.Vastel<cmd>10<data><.>' "$nombre" >&5
-  t1=""
-  while IFS= read -r -d '>' -t "$LIMITE_S" -u 5 trozo; do
-    case $trozo in 'PARADO<orig'|'INICIADO<orig') t1=$(ahora_us); break ;; esac
+  # A burst of ESTADO is answered frame by frame: the question's own answer is the last.
+  esperadas=1
+  [ "$palabra" = ESTADO ] && esperadas=$((n + 1))
+  while [ $(($(ahora_us) - t0)) -lt $((LIMITE_S * 1000000)) ]; do
+    if [ "$(grep -oE '(PARADO|INICIADO)<orig>' "$entrada" | wc -l)" -ge "$esperadas" ]; then
+      t1=$(ahora_us)
+      break
+    fi
+    sleep 0.01
   done
   exec 5>&-
+  kill "$lector" 2>/dev/null || true
+  wait "$lector" 2>/dev/null || true
   if [ -n "$t1" ]; then echo $(((t1 - t0) / 1000)); else echo ">$((LIMITE_S * 1000))"; fi
 }
 
