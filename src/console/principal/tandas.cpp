@@ -105,7 +105,7 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
         return;
     }
     PasesBoxesAPista();
-    ActualizaPases(false);
+    PideRecuento(false);
     PonCuentaVueltas();
 }
 
@@ -138,7 +138,7 @@ void frmPrincipal::TandaParada() {
     tmrCronoEspera->SetEnabled(false);
     EnviaAutomatico(chkAutomatico->Value());
     MuevePasesEnPista(gastados);
-    ActualizaPases(false);
+    PideRecuento(false);
     Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString());
 }
 
