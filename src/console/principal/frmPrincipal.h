@@ -424,6 +424,7 @@ private:
     void msgMODOCARRERA(const tMensaje& m);
     void msgSETMODOCARRERA(const tMensaje& m);
     void PideModoCarrera();
+    void MuestraModoCarrera(qint32 id);
     void BuscaPantallaActiva(qint32 id);
     void msgAPAGAR(const tMensaje& m);
     void msgAPAGADO(const tMensaje& m);
@@ -442,4 +443,7 @@ private:
     qint32 paginaPedida_ = -1;
     // Whether the race mode the other consoles use is known (or none answered).
     bool modoAcordado_ = false;
+    bool modoEnVentana_ = false;
+    bool modoOtro_ = false;
+    qint32 modoPedido_ = -1;
 };

@@ -2,6 +2,7 @@
 // told to everybody, and the session row's name and mode while a session runs.
 #include <QCoreApplication>
 #include <QTimer>
+#include <utility>
 
 #include "common/db/ResultadoMySQL.h"
 #include "common/hub/clsCliente.h"
@@ -16,6 +17,7 @@ constexpr std::uint32_t kNegro = 0x000000;
 constexpr std::uint32_t kBlanco = 0xFFFFFF;
 // How long a joining console waits for the others to tell their race mode.
 constexpr int kEsperaModoCarreraMs = 1500;
+constexpr int kAgruparModosMs = 100;
 
 QString DestinoConsolasModo() {
     return QStringLiteral("*.") + QCoreApplication::applicationName();
@@ -112,15 +114,32 @@ void frmPrincipal::msgMODOCARRERA(const tMensaje& m) {
 }
 
 // Another console's mode, told to everybody or to this console's question: the label follows it. The
-// sender told the screens and recorded it in the session row.
+// sender told the screens and recorded it in the session row. Only the last of a burst matters: the
+// first is shown at once, the last of those that follow within a moment at its end.
 void frmPrincipal::msgSETMODOCARRERA(const tMensaje& m) {
     if (!objDB || m.orig == objCliente->NombreCliente()) return;
     if (!m.orig.endsWith(QStringLiteral(".") + QCoreApplication::applicationName())) return;
     const std::optional<qint32> id = Entero(m.data);
     if (!id || *id == -1) return;
     modoAcordado_ = true;
+    modoPedido_ = *id;
+    if (modoEnVentana_) {
+        modoOtro_ = true;
+        return;
+    }
+    modoEnVentana_ = true;
+    modoOtro_ = false;
+    MuestraModoCarrera(modoPedido_);
+    QTimer::singleShot(kAgruparModosMs, this, [this] {
+        modoEnVentana_ = false;
+        if (std::exchange(modoOtro_, false)) MuestraModoCarrera(modoPedido_);
+    });
+}
+
+void frmPrincipal::MuestraModoCarrera(qint32 id) {
+    if (!objDB) return;
     const bool apagado = !lblModoCarrera->isEnabled();
-    objDB->SearchDB_SQL(QStringLiteral("SELECT * FROM modos_carrera WHERE id=") + QString::number(*id),
+    objDB->SearchDB_SQL(QStringLiteral("SELECT * FROM modos_carrera WHERE id=") + QString::number(id),
                         QStringLiteral("modos_carrera"), QStringLiteral("PonModoCarreraActivo"), clsDB::kBuscar);
     if (apagado) ApagaModoCarrera();
 }
