@@ -91,6 +91,8 @@ PALABRAS=(
 )
 for p in "${PALABRAS[@]}"; do
   read -r nombre palabra cmd datos <<<"$p"
+  # RAFAGA_PALABRAS="W1 W2" measures only those words.
+  [ -n "${RAFAGA_PALABRAS:-}" ] && [[ " $RAFAGA_PALABRAS " != *" $palabra "* ]] && continue
   [ "$datos" = - ] && datos=""
   uniones=$(cuenta_log hub "join CONTROL.Vastel")
   cajas=$(grep -cF "TICKET_BOXES" "$LOGS/pantalla.log" 2>/dev/null || true)

@@ -191,6 +191,11 @@ void clsCliente::tcpCliente_Close() {
 }
 
 void clsCliente::tcpCliente_DataArrival() {
+    // A handler that waits serving events takes further frames inside its wait, and theirs inside
+    // theirs: past a few levels the frames wait for the outer reads instead of growing the stack
+    // frame by frame under a burst. The keep-alive does not judge the link behind them.
+    if (intEntregando >= MAXIMO_ANIDADO) return;
+    const QScopedValueRollback<int> anidado(intEntregando, intEntregando + 1);
     const QPointer<clsCliente> yo(this);
     QByteArray trama;
     for (;;) {

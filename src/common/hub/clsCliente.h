@@ -86,4 +86,7 @@ private:
     bool blnCerrandoAqui = false;
     // Bytes read from the hub since the last keep-alive tick.
     bool blnRecibido = false;
+    // Frame deliveries in progress, one inside another's handler.
+    static constexpr int MAXIMO_ANIDADO = 8;
+    int intEntregando = 0;
 };
