@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The longest stall of the console under a burst of 10,000 frames of each word it handles, on the
-# real stack (database with the demo, hub, screen stand-in, an X server): a client sends the burst
-# and, behind it on the same link, an ESTADO to the console; the figure is the time from the burst's
-# last byte written until the console's answer arrives. Baseline: the same ESTADO with no burst
-# before it. Also whether the console's hub link stayed up. Prints figures; nothing fails on them.
+# real stack (database with the demo, hub, screen stand-in, an X server): a client sends the burst,
+# and once the hub has passed it on another asks the console for the session state; the figure is
+# the time until the answer arrives. Baseline: the same question with no burst before it. Also
+# whether the console's hub link stayed up. Prints figures; nothing fails on them.
 # Usage: rafaga.sh SOURCE_DIR BIN_DIR RUN_DIR [FRAMES]
 set -euo pipefail
 ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3 TRAMAS=${4:-10000}
@@ -36,10 +36,16 @@ sleep 3
 
 # One burst from a client of its own, named as the program that sends the word, which reads what the
 # hub sends it all the while (a client that stops reading slows the hub down, and that would be
-# measured too); the ESTADO behind it; the milliseconds until its answer, or ">LIMIT" when none came.
+# measured too). Once the hub has passed the whole burst on (its last frame, addressed back to the
+# sender, has come back), a console-named client asks CONTROL for the session state: the milliseconds
+# from then until the answer, or ">LIMIT" when none came.
 rafaga() {  # client-name word cmd data count
-  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1="" lector esperadas
-  local entrada=$RUN/entrada-$palabra
+  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1="" lector sonda
+  local entrada=$RUN/entrada-$palabra respuestas=$RUN/respuestas-$palabra
+  exec 6<>"/dev/tcp/127.0.0.1/$HUB_PORT"
+  cat <&6 >"$respuestas" &
+  sonda=$!
+  printf '<name><orig><dest><cmd>1<data>SONDA.Vastel<.>' >&6
   exec 5<>"/dev/tcp/127.0.0.1/$HUB_PORT"
   cat <&5 >"$entrada" &
   lector=$!
@@ -47,38 +53,37 @@ rafaga() {  # client-name word cmd data count
   trama="<name>$palabra<orig>$nombre<dest>*.Vastel<cmd>$cmd<data>$datos<.>"
   todas=""
   if [ "$n" -gt 0 ]; then todas=$(for ((i = 0; i < n; i++)); do printf '%s' "$trama"; done); fi
-  printf '%s' "$todas" >&5
+  printf '%s<name>FIN<orig>%s<dest>%s<cmd>10<data><.>' "$todas" "$nombre" "$nombre" >&5
   t0=$(ahora_us)
-  printf '<name>ESTADO<orig>%s<dest>CONTROL.Vastel<cmd>10<data><.>' "$nombre" >&5
-  # A burst of ESTADO is answered frame by frame: the question's own answer is the last.
-  esperadas=1
-  [ "$palabra" = ESTADO ] && esperadas=$((n + 1))
+  until grep -q 'FIN<orig>' "$entrada" || [ $(($(ahora_us) - t0)) -ge $((LIMITE_S * 1000000)) ]; do sleep 0.01; done
+  t0=$(ahora_us)
+  printf '<name>ESTADO<orig>SONDA.Vastel<dest>CONTROL.Vastel<cmd>10<data><.>' >&6
   while [ $(($(ahora_us) - t0)) -lt $((LIMITE_S * 1000000)) ]; do
-    if [ "$(grep -oE '(PARADO|INICIADO)<orig>' "$entrada" | wc -l)" -ge "$esperadas" ]; then
+    if grep -qE '(PARADO|INICIADO)<orig>' "$respuestas"; then
       t1=$(ahora_us)
       break
     fi
     sleep 0.01
   done
-  exec 5>&-
-  kill "$lector" 2>/dev/null || true
-  wait "$lector" 2>/dev/null || true
+  exec 5>&- 6>&-
+  kill "$lector" "$sonda" 2>/dev/null || true
+  wait "$lector" "$sonda" 2>/dev/null || true
   if [ -n "$t1" ]; then echo $(((t1 - t0) / 1000)); else echo ">$((LIMITE_S * 1000))"; fi
 }
 
 printf 'console stall behind %d frames of each word (ms from the last byte sent to the answer)\n' "$TRAMAS"
 printf '%-16s %10s %8s %s\n' word stall_ms link recounts
-base=$(rafaga SONDA.Caja ESTADO 10 "" 0)
+base=$(rafaga RAFAGA.Caja TICKET 10 "" 0)
 printf '%-16s %10s %8s\n' "(no burst)" "$base" up
 # The session words last: each one starts or stops a session.
 PALABRAS=(
   "RAFAGA.Caja TICKET 10 -"
   "RAFAGA.Caja PASE_MODIFICADO 10 -"
   "RAFAGA.Lustrel PANTALLA_ACTIVA 10 1"
-  "RAFAGA.Palvor ESTADO 10 -"
+  "RAFAGA.Vastel ESTADO 10 -"
   "RAFAGA.Palvor INIC_TANDA 10 5"
   "RAFAGA.Palvor PASE 10 3"
-  "RAFAGA.Palvor PANTALLA 10 1"
+  "RAFAGA.Vastel PANTALLA 10 1"
   "RAFAGA.Vastel VASTEL 10 1"
   "RAFAGA.Vastel INICIOPARO 10 -"
   "RAFAGA.Vastel APAGADO 10 -"

@@ -183,23 +183,30 @@ paso "$RAFAGA TICKET frames leave the console answering with its hub link up"
 UNIONES=$(cuenta_log hub "join CONTROL.Vastel")
 R_CONTROL=$(cuenta_log observador "$(trama TICKET_BOXES CONTROL.Vastel '*')")
 LOG_ANTES=$(du -sb "$RUN/consola-logs" | cut -f1)
-# A cash desk of its own speaks the hub's framing straight over TCP.
+# A cash desk of its own speaks the hub's framing straight over TCP; a console-named client asks
+# CONTROL for the session state once the hub has passed the whole burst on (its last frame, addressed
+# back to the cash desk, has come back).
+exec 6<>"/dev/tcp/127.0.0.1/$HUB_PORT"
+printf '<name><orig><dest><cmd>1<data>SONDA.Vastel<.>' >&6
 exec 5<>"/dev/tcp/127.0.0.1/$HUB_PORT"
 printf '<name><orig><dest><cmd>1<data>RAFAGA.Caja<.>' >&5
 TRAMA='<name>TICKET<orig>RAFAGA.Caja<dest>*.Vastel<cmd>10<data><.>'
 TODAS=$(for ((i = 0; i < RAFAGA; i++)); do printf '%s' "$TRAMA"; done)
-printf '%s<name>ESTADO<orig>RAFAGA.Caja<dest>CONTROL.Vastel<cmd>10<data><.>' "$TODAS" >&5
-ok "$RAFAGA TICKET frames and an ESTADO sent"
-# The answer to the question asked behind the burst: the console got through it.
-respuesta() {
+printf '%s<name>FIN<orig>RAFAGA.Caja<dest>RAFAGA.Caja<cmd>10<data><.>' "$TODAS" >&5
+# Reads a link until a frame of that word, up to a minute.
+hasta() {  # fd word
   local trozo
-  while IFS= read -r -d '>' -t 60 -u 5 trozo; do
-    case $trozo in 'PARADO<orig'|'INICIADO<orig') return 0 ;; esac
+  while IFS= read -r -d '>' -t 60 -u "$1" trozo; do
+    case $trozo in "$2<orig") return 0 ;; esac
   done
   return 1
 }
-respuesta || falla "no answer to ESTADO behind the burst"
+hasta 5 FIN || falla "the hub did not pass the burst on"
+ok "$RAFAGA TICKET frames passed on by the hub"
+printf '<name>ESTADO<orig>SONDA.Vastel<dest>CONTROL.Vastel<cmd>10<data><.>' >&6
+hasta 6 PARADO || falla "no answer to ESTADO behind the burst"
 ok "CONTROL answered ESTADO behind the burst"
+exec 6>&-
 exec 5>&-
 sleep 12  # longer than two keep-alive periods
 [ "$(cuenta_log hub "join CONTROL.Vastel")" = "$UNIONES" ] || falla "CONTROL joined the hub again"
