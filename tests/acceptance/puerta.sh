@@ -186,7 +186,10 @@ LOG_ANTES=$(du -sb "$RUN/consola-logs" | cut -f1)
 # A cash desk of its own speaks the hub's framing straight over TCP; a console-named client asks
 # CONTROL for the session state once the hub has passed the whole burst on (its last frame, addressed
 # back to the cash desk, has come back).
+# As a console it hears the burst too: what it hears goes to a file, read all the while.
 exec 6<>"/dev/tcp/127.0.0.1/$HUB_PORT"
+cat <&6 >"$LOGS/sonda.in" &
+PIDS+=($!)
 printf '<name><orig><dest><cmd>1<data>SONDA.Vastel<.>' >&6
 exec 5<>"/dev/tcp/127.0.0.1/$HUB_PORT"
 printf '<name><orig><dest><cmd>1<data>RAFAGA.Caja<.>' >&5
@@ -204,8 +207,8 @@ hasta() {  # fd word
 hasta 5 FIN || falla "the hub did not pass the burst on"
 ok "$RAFAGA TICKET frames passed on by the hub"
 printf '<name>ESTADO<orig>SONDA.Vastel<dest>CONTROL.Vastel<cmd>10<data><.>' >&6
-hasta 6 PARADO || falla "no answer to ESTADO behind the burst"
-ok "CONTROL answered ESTADO behind the burst"
+respondido() { grep -qE '(PARADO|INICIADO)<orig>CONTROL.Vastel<dest>SONDA.Vastel' "$LOGS/sonda.in"; }
+espera 60 "CONTROL answers behind the burst" respondido
 exec 6>&-
 exec 5>&-
 sleep 12  # longer than two keep-alive periods
