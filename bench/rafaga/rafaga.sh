@@ -38,9 +38,9 @@ sleep 3
 # hub sends it all the while (a client that stops reading slows the hub down, and that would be
 # measured too). Once the hub has passed the whole burst on (its last frame, addressed back to the
 # sender, has come back), a console-named client asks CONTROL for the session state: the milliseconds
-# from then until the answer, or ">LIMIT" when none came.
+# from then until the answer (">LIMIT" when none came), and from the burst's first byte.
 rafaga() {  # client-name word cmd data count
-  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1="" lector sonda
+  local nombre=$1 palabra=$2 cmd=$3 datos=$4 n=$5 trama todas t0 t1="" lector sonda inicio
   local entrada=$RUN/entrada-$palabra respuestas=$RUN/respuestas-$palabra
   exec 6<>"/dev/tcp/127.0.0.1/$HUB_PORT"
   cat <&6 >"$respuestas" &
@@ -53,6 +53,7 @@ rafaga() {  # client-name word cmd data count
   trama="<name>$palabra<orig>$nombre<dest>*.Vastel<cmd>$cmd<data>$datos<.>"
   todas=""
   if [ "$n" -gt 0 ]; then todas=$(for ((i = 0; i < n; i++)); do printf '%s' "$trama"; done); fi
+  inicio=$(ahora_us)
   printf '%s<name>FIN<orig>%s<dest>%s<cmd>10<data><.>' "$todas" "$nombre" "$nombre" >&5
   t0=$(ahora_us)
   until grep -q 'FIN<orig>' "$entrada" || [ $(($(ahora_us) - t0)) -ge $((LIMITE_S * 1000000)) ]; do sleep 0.01; done
@@ -68,13 +69,14 @@ rafaga() {  # client-name word cmd data count
   exec 5>&- 6>&-
   kill "$lector" "$sonda" 2>/dev/null || true
   wait "$lector" "$sonda" 2>/dev/null || true
-  if [ -n "$t1" ]; then echo $(((t1 - t0) / 1000)); else echo ">$((LIMITE_S * 1000))"; fi
+  if [ -n "$t1" ]; then echo "$(((t1 - t0) / 1000)) $(((t1 - inicio) / 1000))"; else echo ">$((LIMITE_S * 1000)) -"; fi
 }
 
-printf 'console stall behind %d frames of each word (ms from the last byte sent to the answer)\n' "$TRAMAS"
-printf '%-16s %10s %8s %s\n' word stall_ms link recounts
-base=$(rafaga RAFAGA.Caja TICKET 10 "" 0)
-printf '%-16s %10s %8s\n' "(no burst)" "$base" up
+printf 'console stall behind %d frames of each word: ms from the hub having passed the burst on to the\n' "$TRAMAS"
+printf "console's answer (stall_ms), and from the burst's first byte sent (from_start_ms)\n"
+printf '%-16s %10s %14s %8s %s\n' word stall_ms from_start_ms link recounts
+read -r base base_total <<<"$(rafaga RAFAGA.Caja TICKET 10 "" 0)"
+printf '%-16s %10s %14s %8s\n' "(no burst)" "$base" "$base_total" up
 # The session words last: each one starts or stops a session.
 PALABRAS=(
   "RAFAGA.Caja TICKET 10 -"
@@ -101,12 +103,12 @@ for p in "${PALABRAS[@]}"; do
   [ "$datos" = - ] && datos=""
   uniones=$(cuenta_log hub "join CONTROL.Vastel")
   cajas=$(grep -cF "TICKET_BOXES" "$LOGS/pantalla.log" 2>/dev/null || true)
-  ms=$(rafaga "$nombre" "$palabra" "$cmd" "$datos" "$TRAMAS")
+  read -r ms total <<<"$(rafaga "$nombre" "$palabra" "$cmd" "$datos" "$TRAMAS")"
   sleep 11  # two keep-alive periods: a link judged dead would be dropped by now
   enlace=up
   [ "$(cuenta_log hub "join CONTROL.Vastel")" = "$uniones" ] || enlace=rejoined
   kill -0 "${PID[consola-CONTROL]}" 2>/dev/null || enlace=ended
-  printf '%-16s %10s %8s %s\n' "$palabra" "$ms" "$enlace" \
+  printf '%-16s %10s %14s %8s %s\n' "$palabra" "$ms" "$total" "$enlace" \
     "$(($(grep -cF "TICKET_BOXES" "$LOGS/pantalla.log" 2>/dev/null || true) - cajas))"
   [ "$enlace" = ended ] && break
 done
