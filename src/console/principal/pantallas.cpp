@@ -83,6 +83,7 @@ void frmPrincipal::msgPANTALLA_ACTIVA(const tMensaje& m) {
 
 void frmPrincipal::BuscaPantallaActiva(qint32 id) {
     if (!objDB) return;
+    const bool primera = lblPantalla->Tag.isEmpty();
     objDB->SearchDB_SQL(
         QStringLiteral(
             "SELECT pantallas.id, pantallas.caja_id, pantallas.nombre, "
@@ -91,6 +92,8 @@ void frmPrincipal::BuscaPantallaActiva(qint32 id) {
             "AND pantallas_columnas.columna=1")
             .arg(id),
         QStringLiteral("pantallas"), QStringLiteral("PonPantallaActiva"), clsDB::kBuscar);
+    // The page list has just come: with no session running, the called turn's page follows.
+    if (primera && !lblPantalla->Tag.isEmpty()) ActivaPantallaTurno(QString());
 }
 
 // The first page reported fixes the page list for the rest of the run.
