@@ -72,14 +72,17 @@ void PintaForma(QPainter& p, const CapaForma& c) {
     p.fillRect(QRectF(r.right() - b, r.top(), b, r.height()), borde);
 }
 
-// Bottom to top; the wear diagram is not in the list since clicks go through it.
-std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 6> TextosBajoImagen() {
+// The labels in the order the layout brings them to the front, bottom to top: the driver's line
+// lies over the flags and the clock. The wear diagram, then the state picture and the note icon
+// come to the front after them, and the fuel bar, a window of its own, stays above all.
+std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 7> TextosBajoDibujo() {
     return {{{CapaCelda::lblKart, &CeldaRejilla::lblKart},
              {CapaCelda::lblEnPista, &CeldaRejilla::lblEnPista},
-             {CapaCelda::lblPiloto, &CeldaRejilla::lblPiloto},
              {CapaCelda::lblSensorPitLine, &CeldaRejilla::lblSensorPitLine},
              {CapaCelda::lblSensorVastel, &CeldaRejilla::lblSensorVastel},
-             {CapaCelda::lblSensorPalvor, &CeldaRejilla::lblSensorPalvor}}};
+             {CapaCelda::lblSensorPalvor, &CeldaRejilla::lblSensorPalvor},
+             {CapaCelda::lblCrono, &CeldaRejilla::lblCrono},
+             {CapaCelda::lblPiloto, &CeldaRejilla::lblPiloto}}};
 }
 
 }  // namespace
@@ -102,23 +105,21 @@ void VistaCelda::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.translate(-pos());
     const QFont base = font();
-    for (const auto& capa : TextosBajoImagen()) PintaTexto(p, c.*capa.second, base);
+    for (const auto& capa : TextosBajoDibujo()) PintaTexto(p, c.*capa.second, base);
+    for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
     PintaImagen(p, c.imgKart);
     PintaImagen(p, c.imgNota);
     PintaBarra(p, c.pbGasolina);
-    for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
-    PintaTexto(p, c.lblCrono, base);
 }
 
 CapaCelda VistaCelda::CapaEn(const QPointF& punto) const {
     if (!RejillaKarts::Valida(indice_)) return CapaCelda::Ninguna;
     const CeldaRejilla& c = rejilla_.Celda(indice_);
     const QPointF en = punto + pos();
-    if (c.lblCrono.Visible && c.lblCrono.Rect.contains(en)) return CapaCelda::lblCrono;
     if (c.pbGasolina.Visible && c.pbGasolina.Rect.contains(en)) return CapaCelda::pbGasolina;
     if (c.imgNota.Visible && c.imgNota.Rect.contains(en)) return CapaCelda::imgNota;
     if (c.imgKart.Visible && c.imgKart.Rect.contains(en)) return CapaCelda::imgKart;
-    const auto textos = TextosBajoImagen();
+    const auto textos = TextosBajoDibujo();
     for (auto it = textos.rbegin(); it != textos.rend(); ++it) {
         const CapaTexto& t = c.*(it->second);
         if (t.Visible && t.Rect.contains(en)) return it->first;
@@ -137,4 +138,10 @@ void VistaCelda::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     if (e->button() != Qt::LeftButton || pulsada == CapaCelda::Ninguna) return;
     if (CapaEn(e->position()) == pulsada) Q_EMIT Click(indice_, pulsada);
+}
+
+// The second press of a double tap is no second click, or a refill would undo itself at once.
+void VistaCelda::mouseDoubleClickEvent(QMouseEvent* e) {
+    pulsada_ = CapaCelda::Ninguna;
+    e->accept();
 }

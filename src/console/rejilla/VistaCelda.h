@@ -1,7 +1,7 @@
 #pragma once
 // One shown kart cell: a single widget that paints the cell's layers from the grid's data, bottom
-// to top (colour and number, the "Kart en / Pista" marker, driver, sensor flags, state picture, note
-// icon, fuel bar, the wear diagram, the clock), and turns a click into the layer under it.
+// to top (colour and number, the "Kart en / Pista" marker, sensor flags, clock, driver, the wear
+// diagram, state picture, note icon, fuel bar), and turns a click into the layer under it.
 #include <QPointF>
 #include <QWidget>
 
@@ -27,6 +27,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     const RejillaKarts& rejilla_;
