@@ -17,6 +17,7 @@
 
 namespace {
 
+
 constexpr std::uint32_t kNegro = 0x000000;
 constexpr std::uint32_t kBlanco = 0xFFFFFF;
 constexpr std::uint32_t kAzul = 0xFF0000;
@@ -144,6 +145,7 @@ void frmPrincipal::RellenaListaPases() {
         vntDatos[1] = n;
         objDB->SearchDB_SQL(sql, QString(), QStringLiteral("RellenaListaPases"), clsDB::kBuscar);
     }
+    AjustaLetrasTabla(lstPases);
     lstPases->setUpdatesEnabled(true);
 }
 

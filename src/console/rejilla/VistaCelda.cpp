@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <optional>
 #include <cmath>
 #include <utility>
 
@@ -18,7 +20,9 @@ QRect Pixeles(const QRectF& r) {
                  static_cast<int>(std::floor(r.bottom())) - y);
 }
 
-void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
+// The caption drawn with a rim of the cell's colour where it lies over other layers (the driver's
+// line over the flags), so it reads whatever is under it.
+void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base, std::optional<ColorBGR> borde = {}) {
     if (!c.Visible) return;
     p.save();
     p.setClipRect(c.Rect);
@@ -27,17 +31,33 @@ void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
         p.setPen(QPen(QColorDe(kColorBorde), 1));
         p.drawRect(c.Rect.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    QFont f = base;
-    f.setPointSizeF(c.FontSize);
-    f.setBold(c.FontBold);
-    p.setFont(f);
-    p.setPen(QColorDe(c.ForeColor));
-    if (c.UnaLinea) {
-        const QString corto =
-            p.fontMetrics().elidedText(c.Caption, Qt::ElideRight, static_cast<int>(c.Rect.width()));
-        p.drawText(c.Rect, static_cast<int>(c.Alineacion), corto);
+    const TextoAjustado t = AjustaTexto(c, base);
+    // A layer too low for one line of the smallest letters shows its colour alone, no cut letter.
+    if (!t.cabe && c.Rect.height() < QFontMetricsF(t.letra).height()) {
+        p.restore();
+        return;
+    }
+    p.setFont(t.letra);
+    if (borde) {
+        QPainterPath camino;
+        const QFontMetricsF m(t.letra);
+        const QRectF caja = m.boundingRect(c.Rect, static_cast<int>(c.Alineacion) | t.banderas, t.texto);
+        const QStringList lineas = t.texto.split(u'\n');
+        double y = caja.top() + m.ascent();
+        for (const QString& linea : lineas) {
+            double x = caja.left();
+            if (c.Alineacion & Qt::AlignHCenter) x = caja.center().x() - m.horizontalAdvance(linea) / 2;
+            else if (c.Alineacion & Qt::AlignRight) x = caja.right() - m.horizontalAdvance(linea);
+            camino.addText(QPointF(x, y), t.letra, linea);
+            y += m.lineSpacing();
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(camino, QPen(QColorDe(*borde), std::max(2.0, m.height() / 5), Qt::SolidLine, Qt::RoundCap,
+                                  Qt::RoundJoin));
+        p.fillPath(camino, QColorDe(c.ForeColor));
     } else {
-        p.drawText(c.Rect, static_cast<int>(c.Alineacion) | Qt::TextWordWrap, c.Caption);
+        p.setPen(QColorDe(c.ForeColor));
+        p.drawText(c.Rect, static_cast<int>(c.Alineacion) | t.banderas, t.texto);
     }
     p.restore();
 }
@@ -87,6 +107,36 @@ std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 7> TextosBajoD
 
 }  // namespace
 
+// Captions keep their size while they fit; else the letters shrink down to the floor, and only what
+// still does not fit ends in an ellipsis (a second line of the driver's name would run under the
+// wear diagram, in front of it).
+TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base) {
+    TextoAjustado t;
+    t.letra = base;
+    t.letra.setBold(c.FontBold);
+    const QSizeF hueco = c.Rect.size();
+    auto cabe = [&](double puntos, int banderas, const QString& texto) {
+        t.letra.setPointSizeF(puntos);
+        const QRectF r = QFontMetricsF(t.letra).boundingRect(QRectF(QPointF(), QSizeF(hueco.width(), 1e6)),
+                                                            banderas, texto);
+        return r.width() <= hueco.width() + 0.01 && r.height() <= hueco.height() + 0.01;
+    };
+    const double suelo = std::min(c.FontSize, kPuntosMinimos);
+    const int ajuste = c.UnaLinea ? 0 : static_cast<int>(Qt::TextWordWrap);
+    for (double puntos = c.FontSize; puntos >= suelo - 0.01; puntos -= 0.5) {
+        if (cabe(puntos, ajuste, c.Caption)) {
+            t = {t.letra, c.Caption, ajuste, true};
+            return t;
+        }
+    }
+    t.letra.setPointSizeF(suelo);
+    t.texto = c.UnaLinea ? QFontMetricsF(t.letra).elidedText(c.Caption, Qt::ElideRight, hueco.width())
+                         : c.Caption;
+    t.banderas = ajuste;
+    t.cabe = false;
+    return t;
+}
+
 VistaCelda::VistaCelda(const RejillaKarts& rejilla, QWidget* parent) : QWidget(parent), rejilla_(rejilla) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -105,7 +155,10 @@ void VistaCelda::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.translate(-pos());
     const QFont base = font();
-    for (const auto& capa : TextosBajoDibujo()) PintaTexto(p, c.*capa.second, base);
+    for (const auto& capa : TextosBajoDibujo()) {
+        const bool encima = capa.first == CapaCelda::lblPiloto;
+        PintaTexto(p, c.*capa.second, base, encima ? std::optional<ColorBGR>(c.lblKart.BackColor) : std::nullopt);
+    }
     for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
     PintaImagen(p, c.imgKart);
     PintaImagen(p, c.imgNota);

@@ -2,12 +2,26 @@
 // One shown kart cell: a single widget that paints the cell's layers from the grid's data, bottom
 // to top (colour and number, the "Kart en / Pista" marker, sensor flags, clock, driver, the wear
 // diagram, state picture, note icon, fuel bar), and turns a click into the layer under it.
+#include <QFont>
 #include <QPointF>
 #include <QWidget>
 
 #include "console/rejilla/CeldaRejilla.h"
 
 class RejillaKarts;
+
+// The smallest letters a cell's caption shrinks to, still read from arm's length.
+inline constexpr double kPuntosMinimos = 7.0;
+
+// How a caption is drawn in its layer: letters, text (elided when even the floor is too big) and
+// the drawing flags; `cabe` is false when even so it does not fit whole.
+struct TextoAjustado {
+    QFont letra;
+    QString texto;
+    int banderas = 0;
+    bool cabe = false;
+};
+TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base);
 
 class VistaCelda : public QWidget {
     Q_OBJECT
