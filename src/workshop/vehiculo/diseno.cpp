@@ -2,6 +2,7 @@
 // the middle, the state history on the right, the note under the first two, the statistics below
 // them, and on the bottom right the place of the code keypad over the close button.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "workshop/vehiculo/frmVehiculo.h"
@@ -95,6 +96,21 @@ void frmVehiculo::DisenaEstado() {
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);
     lblErrorGuardar->hide();
+}
+
+void frmVehiculo::AjustaListas() {
+    // As wide as the pass list's: 40 of the design's 800.
+    barraListas_ = 40 * width() / kAnchoDiseno;
+    for (QTreeWidget* l : {lstEstados, lstResumen, lstRepKart, lstRepMotor}) {
+        l->setWordWrap(true);
+        l->setTextElideMode(Qt::ElideNone);
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        l->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { width: %1px; background: #202020; }"
+                           "QScrollBar::handle:vertical { background: #C0C0C0; min-height: %1px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }")
+                .arg(barraListas_));
+    }
 }
 
 void frmVehiculo::DisenaEstadisticas() {

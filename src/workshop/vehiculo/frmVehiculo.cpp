@@ -48,8 +48,9 @@ void frmVehiculo::Form_Load() {
     objDB = ObjetoDBDe(this, &frmVehiculo::objDB_InitActionDB, &frmVehiculo::objDB_BeforeActionDB);
     AjustaPantalla800(this);
     Shape1 = MarcoVentana(this, kAmarillo, 5);
-    // After the scaling, so that these captions keep their small size on every screen.
+    // After the scaling: the tyre captions and the lists' scroll bars are sized from the window.
     PonTextosRuedas();
+    AjustaListas();
     ColocaEtiquetas();
 }
 

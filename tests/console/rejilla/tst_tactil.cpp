@@ -232,6 +232,7 @@ void tst_tactil::toqueEnUnaBandera() {
     const QString kart = ConsolaEnX::BuscaVentana(QStringLiteral("Kart"));
     QVERIFY2(!kart.isEmpty(), "the kart window did not open");
     QTest::qWait(500);
+    x_.Pantalla(QStringLiteral("ventana-kart-%1.png").arg(celda + 1));
     // "Cerrar" of the kart window (800 x 600 design: 592, 540, 200 x 52).
     ConsolaEnX::Clic(kart, ConsolaEnX::Geometria(kart), 692, 566, 800, 600);
     QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
