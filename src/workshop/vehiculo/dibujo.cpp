@@ -99,9 +99,16 @@ void frmVehiculo::DisenaDibujo() {
 }
 
 namespace {
-void TamanoOcho(QWidget* w) {
+// 8 points, or less where the window is scaled below its design size and the caption would not fit.
+void TamanoOcho(QLabel* w) {
     QFont f = w->font();
-    f.setPointSize(8);
+    f.setPointSizeF(8);
+    while (f.pointSizeF() > 5) {
+        const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 12),
+                                                     w->wordWrap() ? Qt::TextWordWrap : 0, w->text());
+        if (r.width() <= w->contentsRect().width() && r.height() <= w->contentsRect().height()) break;
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
     w->setFont(f);
 }
 
