@@ -88,6 +88,7 @@ private Q_SLOTS:
     void dobleToqueEnUnKart();
     void toqueEnUnaBandera_data();
     void toqueEnUnaBandera();
+    void listaSinRetener();
     void listaConLosPasesRetenidos();
     void llenadoConLosKartsRetenidos();
     void cleanupTestCase();
@@ -237,6 +238,27 @@ void tst_tactil::toqueEnUnaBandera() {
     ConsolaEnX::Clic(kart, ConsolaEnX::Geometria(kart), 692, 566, 800, 600);
     QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
     QTest::qWait(300);
+}
+
+// The same touch on the legend with nothing held: the list loads with no message. Its longest round
+// trip is the baseline of the held cases' (the bench runs these slots and reads the figures).
+void tst_tactil::listaSinRetener() {
+    sonda_.TomarMaximoMs();
+    x_.Clic(582, 186);
+    const QString lista = ConsolaEnX::BuscaVentana(QStringLiteral("Pases"), 30000);
+    QVERIFY2(!lista.isEmpty(), "the pass list did not open");
+    QTest::qWait(500);
+    const QRect g = ConsolaEnX::Geometria(lista);
+    const QImage pantalla = x_.Pantalla(QStringLiteral("lista-sin-retener.png"));
+    QCOMPARE(Cuenta(pantalla.copy(g.x() + 12 * g.width() / 800, g.y() + 454 * g.height() / 600,
+                                  776 * g.width() / 800, 44 * g.height() / 600),
+                    qRgb(255, 0, 0)),
+             0);
+    const int respuestas = sonda_.Respuestas();
+    QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas, 10000);
+    qInfo("longest round trip while the list loaded with nothing held: %lld ms", sonda_.TomarMaximoMs());
+    ConsolaEnX::Clic(lista, g, 688, 548, 800, 600);
+    QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Pases"), 100).isEmpty(), 10000);
 }
 
 // Another client holds the passes: the list opens with its header and says it could not load while
