@@ -53,6 +53,8 @@ CeldaRejilla CeldaDiseno(double sx, double sy) {
     // front of them covers none: 8 % of the cell across, 16 % down.
     for (CapaTexto* s : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
         s->FontBold = true;
+        // One capital letter reads smaller than a name.
+        s->FontMinimo = 5;
         s->Rect = en(0, 0, kAncho * 0.08, kAlto * 0.16);
     }
     c.pbGasolina.Rect = en(2, 2, 4, 30);

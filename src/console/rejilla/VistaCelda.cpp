@@ -121,7 +121,7 @@ TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base) {
                                                             banderas, texto);
         return r.width() <= hueco.width() + 0.01 && r.height() <= hueco.height() + 0.01;
     };
-    const double suelo = std::min(c.FontSize, kPuntosMinimos);
+    const double suelo = std::min(c.FontSize, c.FontMinimo);
     const int ajuste = c.UnaLinea ? 0 : static_cast<int>(Qt::TextWordWrap);
     for (double puntos = c.FontSize; puntos >= suelo - 0.01; puntos -= 0.5) {
         if (cabe(puntos, ajuste, c.Caption)) {

@@ -10,9 +10,6 @@
 
 class RejillaKarts;
 
-// The smallest letters a cell's caption shrinks to, still read from arm's length.
-inline constexpr double kPuntosMinimos = 7.0;
-
 // How a caption is drawn in its layer: letters, text (elided when even the floor is too big) and
 // the drawing flags; `cabe` is false when even so it does not fit whole.
 struct TextoAjustado {

@@ -13,6 +13,8 @@
 #include "common/ui/modVentana.h"
 #include "console/CeldaTabla.h"
 #include "console/principal/frmPrincipal.h"
+#include "console/rejilla/RejillaKarts.h"
+#include "console/rejilla/VistaCelda.h"
 
 namespace {
 
@@ -195,6 +197,32 @@ void tst_rotulosPrincipal::rotulosCaben() {
     if (w.width() < 800)
         QEXPECT_FAIL("", "the 640 x 480 summary is narrower than its captions at 7 points", Continue);
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QStringLiteral("; "))));
+
+    // The kart cells: the number, the clock, the sensor letters and the demo's longest driver
+    // names, each in its layer; a flag too small for a letter shows its colour alone.
+    {
+        w.CreaBotones();
+        const QStringList nombres = {"Iñigo Etxeberria", "Héctor Domínguez", "Carlos Fernández", "Ana Belén Ruiz"};
+        QStringList celdas, banderas;
+        for (int i = 0; i < RejillaKarts::kPorPagina; ++i) {
+            CeldaRejilla& c = w.Rejilla()[i];
+            c.lblPiloto.Caption = nombres[i % nombres.size()];
+            c.lblCrono.Caption = QStringLiteral(" 59:59 ");
+            const QFont base = w.Rejilla().Vista(i)->font();
+            for (const CapaTexto* t : {&c.lblKart, &c.lblPiloto, &c.lblCrono}) {
+                if (!AjustaTexto(*t, base).cabe) celdas << QStringLiteral("cell %1 \"%2\"").arg(i + 1).arg(t->Caption);
+            }
+            for (const CapaTexto* t : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
+                const TextoAjustado a = AjustaTexto(*t, base);
+                if (!a.cabe && t->Rect.height() >= QFontMetricsF(a.letra).height())
+                    banderas << QStringLiteral("cell %1 flag %2").arg(i + 1).arg(t->Caption);
+            }
+        }
+        QVERIFY2(banderas.isEmpty(), qPrintable(banderas.mid(0, 8).join(QStringLiteral("; "))));
+        if (w.width() < 1280)
+            QEXPECT_FAIL("", "below 1280 pixels across the longest names do not fit a cell at 7 points", Continue);
+        QVERIFY2(celdas.isEmpty(), qPrintable(celdas.mid(0, 8).join(QStringLiteral("; "))));
+    }
 
     // Captions as clear as the console's others: "Trazado" off and on, the start button while it
     // waits (disabled) in its green.
