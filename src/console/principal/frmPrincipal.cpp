@@ -167,7 +167,7 @@ void frmPrincipal::CreaBarraModos() {
     imgVerSensores->setAlignment(Qt::AlignCenter);
     Pinta(imgVerSensores, kBlanco, kGrisOscuro);
     // The label is the button that opens the keypad for a ticket's code, so it says so in plain
-    // letters: "*Codigo de Barras*" drawn as Code 39 bars would take some 250 bar widths in its 146
+    // letters: "*Codigo de Barras*" drawn as Code 39 bars would take some 290 bar widths in its 146
     // pixels, under one pixel each, and read neither to a scanner nor to the operator.
     lblCodBarras =
         Coloca(Etiqueta(this, QStringLiteral("Código de barras"), kNegro, kBlanco), 490, 114, 146, 36);
