@@ -12,11 +12,9 @@
 #include <cmath>
 
 #include "ApoyoTaller.h"
+#include "common/ui/TecladoCodigo.h"
 
 namespace {
-
-// What a fingertip hits without looking twice (about 7 mm), at the design size of 800 x 600.
-constexpr int kDedoDiseno = 32;
 
 double Contraste(const QColor& a, const QColor& b) {
     auto luz = [](const QColor& c) {
@@ -78,7 +76,9 @@ void tst_rotulosVehiculo::rotulosCaben() {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), QGuiApplication::primaryScreen()->size());
         const double escala = static_cast<double>(w.height()) / frmVehiculo::kAltoDiseno;
-        const double escalaAncho = static_cast<double>(w.width()) / frmVehiculo::kAnchoDiseno;
+        // The keypad's keys are what a finger is trusted with here: nothing it uses is smaller.
+        const QPushButton* tecla = w.fraCodigo->cmdNumero.front();
+        const int dedo = std::min(tecla->width(), tecla->height());
         for (QLabel* l : w.findChildren<QLabel*>()) {
             if (!l->isVisibleTo(&w) || !l->pixmap().isNull()) continue;
             const QString c = NoCabe(l->font(), l->text(), l->contentsRect().size(), l->wordWrap());
@@ -91,8 +91,8 @@ void tst_rotulosVehiculo::rotulosCaben() {
             if (!c.isEmpty()) cortados << c;
         }
         for (QTreeWidget* t : {w.lstResumen, w.lstRepKart, w.lstRepMotor, w.lstEstados}) {
-            QVERIFY2(t->verticalScrollBar()->width() >= kDedoDiseno * escalaAncho - 1,
-                     qPrintable(QStringLiteral("scroll bar %1 px").arg(t->verticalScrollBar()->width())));
+            QVERIFY2(t->verticalScrollBar()->width() >= dedo,
+                     qPrintable(QStringLiteral("scroll bar %1 px, keys %2").arg(t->verticalScrollBar()->width()).arg(dedo)));
             for (int i = 0; i < t->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* fila = t->topLevelItem(i);
                 const int alto = t->visualItemRect(fila).height();

@@ -138,8 +138,9 @@ void frmVehiculo::DisenaEstado() {
 }
 
 void frmVehiculo::AjustaListas() {
-    // A fingertip's width (about 7 mm): 32 of the design's 800.
-    barraListas_ = 32 * width() / kAnchoDiseno;
+    // As wide as the code keypad's keys are high (34 of the design's 600), the smallest control a
+    // finger uses in this window.
+    barraListas_ = (34 * height() + kAltoDiseno - 1) / kAltoDiseno;
     for (QTreeWidget* l : {lstEstados, lstResumen, lstRepKart, lstRepMotor}) {
         l->setWordWrap(true);
         l->setTextElideMode(Qt::ElideNone);
