@@ -61,6 +61,7 @@ public:
         return true;
     }
     int Respuestas() const { return respuestas_; }
+    void Enviar(const QString& name) { cliente_.Enviar(name, QStringLiteral("CONTROL.Vastel"), CMD_MENSAJE); }
     // The longest round trip since the last call, one still waiting included.
     qint64 TomarMaximoMs() {
         const qint64 m = std::max(maximoMs_, enCurso_ ? reloj_.elapsed() : 0);
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void listaSinRetener();
     void listaConLosPasesRetenidos();
     void llenadoConLosKartsRetenidos();
+    void recuentoConLosPasesRetenidos();
     void cleanupTestCase();
 
 private:
@@ -321,6 +323,24 @@ void tst_tactil::llenadoConLosKartsRetenidos() {
     ToqueCelda(7, 0.5, 0.12);
     QTRY_VERIFY_WITH_TIMEOUT(LlenadoAhora(8), 10000);
     x_.Pantalla(QStringLiteral("llenado-tras-liberar.png"));
+    QVERIFY(x_.Corriendo());
+}
+
+// The bench's worst case: another station's pass change asks for the summary's recount, which runs
+// one statement on the passes after another, while the passes are held. The console comes back to
+// the hub by itself while they are still held.
+void tst_tactil::recuentoConLosPasesRetenidos() {
+    if (qEnvironmentVariableIsEmpty("VASTEL_BANCO")) QSKIP("measured by the bench only");
+    ConexionMySQL otra;
+    QVERIFY2(Retener(otra, QStringLiteral("pases")), qPrintable(otra.TextoError()));
+    sonda_.TomarMaximoMs();
+    sonda_.Enviar(QStringLiteral("PASE_MODIFICADO"));
+    QTest::qWait(1000);
+    const int respuestas = sonda_.Respuestas();
+    QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas + 1, 240000);
+    QCOMPARE(otra.NumeroError(), 0u);
+    qInfo("longest round trip while the recount met the held passes: %lld ms", sonda_.TomarMaximoMs());
+    QVERIFY(otra.DesbloquearTablas());
     QVERIFY(x_.Corriendo());
 }
 
