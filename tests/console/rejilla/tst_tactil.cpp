@@ -124,6 +124,9 @@ void tst_tactil::initTestCase() {
     QVERIFY2(x_.Iniciar(QStringLiteral("tactil_") + pantalla), qPrintable(x_.Error()));
     // Kart 6 has no transponder, so no driver's line lies over its flags.
     QVERIFY(x_.Base().ejecutar(QStringLiteral("UPDATE karts SET transponder_id=NULL WHERE numero=6")));
+    // The karts refilled here were last refilled two hours ago, whatever the hour of the run.
+    QVERIFY(x_.Base().ejecutar(
+        QStringLiteral("UPDATE karts SET llenado_deposito=NOW() - INTERVAL 2 HOUR WHERE numero IN (3, 4, 8)")));
     QVERIFY2(x_.Arrancar(), qPrintable(x_.Error()));
     QVERIFY(sonda_.Iniciar(x_.PuertoHub()));
     QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > 0, 10000);
