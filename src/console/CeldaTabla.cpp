@@ -81,9 +81,10 @@ void AjustaLetrasTabla(QTableWidget* t) {
     const double sobra = (total - suma) / anchos.size();
     int usado = 0;
     for (qsizetype i = 0; i < columnas.size(); ++i) {
-        const int ancho = i + 1 == columnas.size()
-                              ? static_cast<int>(total) - usado
-                              : static_cast<int>(suma <= total ? anchos[i] + sobra : anchos[i] * total / suma);
+        const int ancho =
+            i + 1 == columnas.size()
+                ? static_cast<int>(total) - usado
+                : static_cast<int>(suma <= total ? anchos[i] + sobra : anchos[i] * total / suma);
         t->setColumnWidth(columnas[i], ancho);
         usado += ancho;
     }

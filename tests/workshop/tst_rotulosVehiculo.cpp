@@ -56,7 +56,8 @@ private:
 
 void tst_rotulosVehiculo::initTestCase() {
     bd_ = std::make_unique<BaseDatosPrueba>(QStringLiteral("rotulos_vehiculo"));
-    QVERIFY2(bd_->crear() && bd_->cargar(QStringLiteral("data/track.sql")) && bd_->cargar(QStringLiteral("data/demo.sql")),
+    QVERIFY2(bd_->crear() && bd_->cargar(QStringLiteral("data/track.sql")) &&
+                 bd_->cargar(QStringLiteral("data/demo.sql")),
              qPrintable(bd_->error()));
     QString error;
     QVERIFY2(AbreConexionPrueba(*bd_, error), qPrintable(error));
@@ -87,18 +88,22 @@ void tst_rotulosVehiculo::rotulosCaben() {
         for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
             if (!b->isVisibleTo(&w) || qobject_cast<QAbstractButton*>(b) == nullptr) continue;
             if (b->inherits("QRadioButton") || b->inherits("QCheckBox")) continue;
-            const QString c = NoCabe(b->font(), b->text().remove(u'&'), b->contentsRect().size() - QSize(8, 4), false);
+            const QString c =
+                NoCabe(b->font(), b->text().remove(u'&'), b->contentsRect().size() - QSize(8, 4), false);
             if (!c.isEmpty()) cortados << c;
         }
         for (QTreeWidget* t : {w.lstResumen, w.lstRepKart, w.lstRepMotor, w.lstEstados}) {
             QVERIFY2(t->verticalScrollBar()->width() >= dedo,
-                     qPrintable(QStringLiteral("scroll bar %1 px, keys %2").arg(t->verticalScrollBar()->width()).arg(dedo)));
+                     qPrintable(QStringLiteral("scroll bar %1 px, keys %2")
+                                    .arg(t->verticalScrollBar()->width())
+                                    .arg(dedo)));
             for (int i = 0; i < t->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* fila = t->topLevelItem(i);
                 const int alto = t->visualItemRect(fila).height();
                 for (int c = 0; c < t->columnCount(); ++c) {
                     if (t->isColumnHidden(c) || t->columnWidth(c) == 0) continue;
-                    const QString no = NoCabe(fila->font(c), fila->text(c), QSize(t->columnWidth(c) - 8, alto), true);
+                    const QString no =
+                        NoCabe(fila->font(c), fila->text(c), QSize(t->columnWidth(c) - 8, alto), true);
                     if (!no.isEmpty()) cortados << no;
                 }
             }
@@ -110,8 +115,7 @@ void tst_rotulosVehiculo::rotulosCaben() {
         QVERIFY2(Contraste(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5,
                  qPrintable(p.color(QPalette::ButtonText).name() + u' ' + p.color(QPalette::Button).name()));
         const QString carpeta = qEnvironmentVariable("VASTEL_TEST_RUN");
-        if (!carpeta.isEmpty())
-            w.grab().save(carpeta + QStringLiteral("/vehiculo-%1.png").arg(w.width()));
+        if (!carpeta.isEmpty()) w.grab().save(carpeta + QStringLiteral("/vehiculo-%1.png").arg(w.width()));
         QTest::mouseClick(w.cmdRuedaDINueva, Qt::LeftButton);
     });
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QStringLiteral("; "))));

@@ -11,8 +11,8 @@
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
 #include "common/util/Colores.h"
-#include "console/CeldaTabla.h"
 #include "common/util/EsperaEventos.h"
+#include "console/CeldaTabla.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 // The server's answer to a statement that waited its whole lock limit.
 constexpr unsigned kEsperaBloqueoAgotada = 1205;
-
 
 constexpr std::uint32_t kNegro = 0x000000;
 constexpr std::uint32_t kBlanco = 0xFFFFFF;

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "console/rejilla/RejillaKarts.h"
@@ -46,14 +46,16 @@ void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base, std::optiona
         double y = caja.top() + m.ascent();
         for (const QString& linea : lineas) {
             double x = caja.left();
-            if (c.Alineacion & Qt::AlignHCenter) x = caja.center().x() - m.horizontalAdvance(linea) / 2;
-            else if (c.Alineacion & Qt::AlignRight) x = caja.right() - m.horizontalAdvance(linea);
+            if (c.Alineacion & Qt::AlignHCenter)
+                x = caja.center().x() - m.horizontalAdvance(linea) / 2;
+            else if (c.Alineacion & Qt::AlignRight)
+                x = caja.right() - m.horizontalAdvance(linea);
             camino.addText(QPointF(x, y), t.letra, linea);
             y += m.lineSpacing();
         }
         p.setRenderHint(QPainter::Antialiasing);
-        p.strokePath(camino, QPen(QColorDe(*borde), std::max(2.0, m.height() / 5), Qt::SolidLine, Qt::RoundCap,
-                                  Qt::RoundJoin));
+        p.strokePath(camino, QPen(QColorDe(*borde), std::max(2.0, m.height() / 5), Qt::SolidLine,
+                                  Qt::RoundCap, Qt::RoundJoin));
         p.fillPath(camino, QColorDe(c.ForeColor));
     } else {
         p.setPen(QColorDe(c.ForeColor));
@@ -118,7 +120,7 @@ TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base) {
     auto cabe = [&](double puntos, int banderas, const QString& texto) {
         t.letra.setPointSizeF(puntos);
         const QRectF r = QFontMetricsF(t.letra).boundingRect(QRectF(QPointF(), QSizeF(hueco.width(), 1e6)),
-                                                            banderas, texto);
+                                                             banderas, texto);
         return r.width() <= hueco.width() + 0.01 && r.height() <= hueco.height() + 0.01;
     };
     const double suelo = std::min(c.FontSize, c.FontMinimo);
@@ -130,8 +132,8 @@ TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base) {
         }
     }
     t.letra.setPointSizeF(suelo);
-    t.texto = c.UnaLinea ? QFontMetricsF(t.letra).elidedText(c.Caption, Qt::ElideRight, hueco.width())
-                         : c.Caption;
+    t.texto =
+        c.UnaLinea ? QFontMetricsF(t.letra).elidedText(c.Caption, Qt::ElideRight, hueco.width()) : c.Caption;
     t.banderas = ajuste;
     t.cabe = false;
     return t;
@@ -157,7 +159,8 @@ void VistaCelda::paintEvent(QPaintEvent*) {
     const QFont base = font();
     for (const auto& capa : TextosBajoDibujo()) {
         const bool encima = capa.first == CapaCelda::lblPiloto;
-        PintaTexto(p, c.*capa.second, base, encima ? std::optional<ColorBGR>(c.lblKart.BackColor) : std::nullopt);
+        PintaTexto(p, c.*capa.second, base,
+                   encima ? std::optional<ColorBGR>(c.lblKart.BackColor) : std::nullopt);
     }
     for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
     PintaImagen(p, c.imgKart);

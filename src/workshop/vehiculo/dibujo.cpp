@@ -120,7 +120,8 @@ void TamanoRueda(QWidget* w, double escala) {
     f.setBold(true);
     const int margen = 6;
     while (f.pointSizeF() > 8) {
-        const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, 1 << 12, 1 << 12), 0, w->property("text").toString());
+        const QRect r =
+            QFontMetrics(f).boundingRect(QRect(0, 0, 1 << 12, 1 << 12), 0, w->property("text").toString());
         if (r.width() <= w->width() - 2 * margen && r.height() <= w->height() - margen) break;
         f.setPointSizeF(f.pointSizeF() - 0.5);
     }

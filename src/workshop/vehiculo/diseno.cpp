@@ -80,7 +80,9 @@ bool FilasCaben(QTreeWidget* l, double puntos) {
             QFont f = fila->font(c);
             f.setPointSizeF(puntos);
             const int ancho = l->columnWidth(c) - 8;
-            if (QFontMetrics(f).boundingRect(QRect(0, 0, ancho, 1 << 16), Qt::TextWordWrap, fila->text(c)).width() > ancho)
+            if (QFontMetrics(f)
+                    .boundingRect(QRect(0, 0, ancho, 1 << 16), Qt::TextWordWrap, fila->text(c))
+                    .width() > ancho)
                 return false;
         }
     }

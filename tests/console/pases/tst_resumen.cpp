@@ -143,10 +143,16 @@ void tst_resumen::anchosYColores() {
             for (int f = 0; f < t->rowCount(); ++f) {
                 const QTableWidgetItem* celda = t->item(f, c);
                 if (!celda || celda->text().isEmpty() || t->columnWidth(c) == 0) continue;
-                if (celda->font().pointSizeF() < kPuntosMinimosTabla) return QStringLiteral("below the floor");
+                if (celda->font().pointSizeF() < kPuntosMinimosTabla)
+                    return QStringLiteral("below the floor");
                 if (!caben) continue;
-                const int ocupa = QFontMetrics(celda->font()).horizontalAdvance(celda->text()) + 2 * kMargenCeldaTabla;
-                if (ocupa > t->columnWidth(c)) return QStringLiteral("\"%1\" %2 in %3").arg(celda->text()).arg(ocupa).arg(t->columnWidth(c));
+                const int ocupa =
+                    QFontMetrics(celda->font()).horizontalAdvance(celda->text()) + 2 * kMargenCeldaTabla;
+                if (ocupa > t->columnWidth(c))
+                    return QStringLiteral("\"%1\" %2 in %3")
+                        .arg(celda->text())
+                        .arg(ocupa)
+                        .arg(t->columnWidth(c));
             }
         }
         return suma == t->width() ? QString() : QStringLiteral("%1 of %2").arg(suma).arg(t->width());

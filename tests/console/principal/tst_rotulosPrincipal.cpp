@@ -142,7 +142,10 @@ void tst_rotulosPrincipal::rotulosCaben() {
         const QSize hueco = Hueco(w.chkSemaforo);
         const QSize ocupa = w.chkSemaforo->fontMetrics().size(Qt::TextSingleLine, w.chkSemaforo->text());
         if (ocupa.width() > hueco.width() || ocupa.height() > hueco.height())
-            cortados << QStringLiteral("bold \"%1\" %2 in %3").arg(w.chkSemaforo->text()).arg(ocupa.width()).arg(hueco.width());
+            cortados << QStringLiteral("bold \"%1\" %2 in %3")
+                            .arg(w.chkSemaforo->text())
+                            .arg(ocupa.width())
+                            .arg(hueco.width());
         w.chkSemaforo->setFont(antes);
     }
 
@@ -166,7 +169,8 @@ void tst_rotulosPrincipal::rotulosCaben() {
         for (int m = 0; m < modelos.size(); ++m) {
             const QStringList celdas = {modelos[m], "99", "99", "99", "99"};
             for (int f = 0; f < celdas.size(); ++f)
-                w.PonCelda(f, 2 + m, celdas[f], 0, 0xFFFFFF, QString(), -1, false, frmPrincipal::kAlineaCentro);
+                w.PonCelda(f, 2 + m, celdas[f], 0, 0xFFFFFF, QString(), -1, false,
+                           frmPrincipal::kAlineaCentro);
         }
         for (int c = 0; c < t->columnCount(); ++c) t->setColumnWidth(c, t->width() / t->columnCount());
         AjustaLetrasTabla(t);
@@ -187,7 +191,9 @@ void tst_rotulosPrincipal::rotulosCaben() {
                                     .arg(t->rowHeight(f));
                 // Letters an operator reads from a step back: no smaller than the console's floor.
                 if (celda->font().pointSizeF() < kPuntosMinimosTabla)
-                    cortados << QStringLiteral("summary \"%1\" at %2 pt").arg(celda->text()).arg(celda->font().pointSizeF());
+                    cortados << QStringLiteral("summary \"%1\" at %2 pt")
+                                    .arg(celda->text())
+                                    .arg(celda->font().pointSizeF());
             }
         }
         QVERIFY(ancho <= t->width());
@@ -202,7 +208,8 @@ void tst_rotulosPrincipal::rotulosCaben() {
     // names, each in its layer; a flag too small for a letter shows its colour alone.
     {
         w.CreaBotones();
-        const QStringList nombres = {"Iñigo Etxeberria", "Héctor Domínguez", "Carlos Fernández", "Ana Belén Ruiz"};
+        const QStringList nombres = {"Iñigo Etxeberria", "Héctor Domínguez", "Carlos Fernández",
+                                     "Ana Belén Ruiz"};
         QStringList celdas, banderas;
         for (int i = 0; i < RejillaKarts::kPorPagina; ++i) {
             CeldaRejilla& c = w.Rejilla()[i];
@@ -210,7 +217,8 @@ void tst_rotulosPrincipal::rotulosCaben() {
             c.lblCrono.Caption = QStringLiteral(" 59:59 ");
             const QFont base = w.Rejilla().Vista(i)->font();
             for (const CapaTexto* t : {&c.lblKart, &c.lblPiloto, &c.lblCrono}) {
-                if (!AjustaTexto(*t, base).cabe) celdas << QStringLiteral("cell %1 \"%2\"").arg(i + 1).arg(t->Caption);
+                if (!AjustaTexto(*t, base).cabe)
+                    celdas << QStringLiteral("cell %1 \"%2\"").arg(i + 1).arg(t->Caption);
             }
             for (const CapaTexto* t : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
                 const TextoAjustado a = AjustaTexto(*t, base);
@@ -220,7 +228,8 @@ void tst_rotulosPrincipal::rotulosCaben() {
         }
         QVERIFY2(banderas.isEmpty(), qPrintable(banderas.mid(0, 8).join(QStringLiteral("; "))));
         if (w.width() < 1280)
-            QEXPECT_FAIL("", "below 1280 pixels across the longest names do not fit a cell at 7 points", Continue);
+            QEXPECT_FAIL("", "below 1280 pixels across the longest names do not fit a cell at 7 points",
+                         Continue);
         QVERIFY2(celdas.isEmpty(), qPrintable(celdas.mid(0, 8).join(QStringLiteral("; "))));
     }
 

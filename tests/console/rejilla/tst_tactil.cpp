@@ -104,8 +104,9 @@ private:
         return Sql(QStringLiteral("SELECT llenado_deposito FROM karts WHERE numero=%1").arg(n));
     }
     bool LlenadoAhora(int n) {
-        return Sql(QStringLiteral("SELECT ABS(TIMESTAMPDIFF(SECOND, llenado_deposito, NOW())) <= 5 FROM karts "
-                                  "WHERE numero=%1")
+        return Sql(QStringLiteral(
+                       "SELECT ABS(TIMESTAMPDIFF(SECOND, llenado_deposito, NOW())) <= 5 FROM karts "
+                       "WHERE numero=%1")
                        .arg(n)) == QLatin1String("1");
     }
     // The lock is taken by a client of its own, as another station would hold it.
@@ -125,8 +126,8 @@ void tst_tactil::initTestCase() {
     // Kart 6 has no transponder, so no driver's line lies over its flags.
     QVERIFY(x_.Base().ejecutar(QStringLiteral("UPDATE karts SET transponder_id=NULL WHERE numero=6")));
     // The karts refilled here were last refilled two hours ago, whatever the hour of the run.
-    QVERIFY(x_.Base().ejecutar(
-        QStringLiteral("UPDATE karts SET llenado_deposito=NOW() - INTERVAL 2 HOUR WHERE numero IN (3, 4, 8)")));
+    QVERIFY(x_.Base().ejecutar(QStringLiteral(
+        "UPDATE karts SET llenado_deposito=NOW() - INTERVAL 2 HOUR WHERE numero IN (3, 4, 8)")));
     QVERIFY2(x_.Arrancar(), qPrintable(x_.Error()));
     QVERIFY(sonda_.Iniciar(x_.PuertoHub()));
     QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > 0, 10000);
@@ -145,9 +146,11 @@ void tst_tactil::ToqueCelda(int i, double x, double y, bool doble) {
     const QString ventana = ConsolaEnX::BuscaVentana(QStringLiteral("Centro de Control"));
     const int px = qRound((c.left() + x * c.width()) * g.width() / 640);
     const int py = qRound((c.top() + y * c.height()) * g.height() / 480);
-    QStringList orden = {QStringLiteral("mousemove"), QStringLiteral("--window"), ventana, QString::number(px),
-                         QString::number(py), QStringLiteral("click")};
-    if (doble) orden << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay") << QStringLiteral("80");
+    QStringList orden = {QStringLiteral("mousemove"), QStringLiteral("--window"), ventana,
+                         QString::number(px),         QString::number(py),        QStringLiteral("click")};
+    if (doble)
+        orden << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay")
+              << QStringLiteral("80");
     ConsolaEnX::Xdotool(orden << QStringLiteral("1"));
 }
 
@@ -280,8 +283,8 @@ void tst_tactil::listaConLosPasesRetenidos() {
     QTest::qWait(500);
     const QRect g = ConsolaEnX::Geometria(lista);
     auto zonaError = [&g](const QImage& pantalla) {
-        return pantalla.copy(g.x() + 12 * g.width() / 800, g.y() + 454 * g.height() / 600, 776 * g.width() / 800,
-                             44 * g.height() / 600);
+        return pantalla.copy(g.x() + 12 * g.width() / 800, g.y() + 454 * g.height() / 600,
+                             776 * g.width() / 800, 44 * g.height() / 600);
     };
     const int rojo = Cuenta(zonaError(x_.Pantalla(QStringLiteral("lista-retenida.png"))), qRgb(255, 0, 0));
     QVERIFY2(rojo > 100, qPrintable(QString::number(rojo)));
@@ -314,8 +317,9 @@ void tst_tactil::llenadoConLosKartsRetenidos() {
     QVERIFY2(Retener(otra, QStringLiteral("karts")), qPrintable(otra.TextoError()));
     sonda_.TomarMaximoMs();
     ToqueCelda(7, 0.5, 0.12);
-    QTRY_VERIFY_WITH_TIMEOUT(Avisos().contains(QStringLiteral("No se ha podido guardar el llenado del depósito del kart 8")),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Avisos().contains(QStringLiteral("No se ha podido guardar el llenado del depósito del kart 8")),
+        30000);
     QCOMPARE(otra.NumeroError(), 0u);
     const int respuestas = sonda_.Respuestas();
     QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas, 10000);
