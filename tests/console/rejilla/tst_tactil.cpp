@@ -93,6 +93,7 @@ private Q_SLOTS:
     void listaConLosPasesRetenidos();
     void llenadoConLosKartsRetenidos();
     void recuentoConLosPasesRetenidos();
+    void ventanaDelKartConLosKartsRetenidos();
     void cleanupTestCase();
 
 private:
@@ -349,6 +350,30 @@ void tst_tactil::recuentoConLosPasesRetenidos() {
     qInfo("longest round trip while the recount met the held passes: %lld ms", sonda_.TomarMaximoMs());
     QVERIFY(otra.DesbloquearTablas());
     QVERIFY(x_.Corriendo());
+}
+
+// The bench's other long case: in the workshop mode a kart's window opens while the karts are held;
+// it reads the kart row by row before it shows.
+void tst_tactil::ventanaDelKartConLosKartsRetenidos() {
+    if (qEnvironmentVariableIsEmpty("VASTEL_BANCO")) QSKIP("measured by the bench only");
+    // The refill slot left the tank mode on.
+    x_.Clic(401, 132);
+    QTest::qWait(1000);
+    ConexionMySQL otra;
+    QVERIFY2(Retener(otra, QStringLiteral("karts")), qPrintable(otra.TextoError()));
+    sonda_.TomarMaximoMs();
+    ToqueCelda(9, 0.5, 0.12);
+    const QString kart = ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 240000);
+    const int respuestas = sonda_.Respuestas();
+    QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas + 1, 240000);
+    QCOMPARE(otra.NumeroError(), 0u);
+    qInfo("longest round trip while the kart window met the held karts: %lld ms", sonda_.TomarMaximoMs());
+    QVERIFY(otra.DesbloquearTablas());
+    x_.Pantalla(QStringLiteral("ventana-kart-retenida.png"));
+    if (!kart.isEmpty()) {
+        ConsolaEnX::Clic(kart, ConsolaEnX::Geometria(kart), 692, 566, 800, 600);
+        QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
+    }
 }
 
 void tst_tactil::cleanupTestCase() {
