@@ -131,8 +131,9 @@ void frmVehiculo::DisenaEstado() {
     lblNota->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblNota->setIndent(6);
     connect(lblNota, &KLabel::Click, this, &frmVehiculo::lblNota_Click);
+    // Red on black, as the pass list's message: on the window's dark grey red reads faintly.
     lblErrorGuardar =
-        Etiqueta(this, QString(), QRect(330, 330, 240, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
+        Etiqueta(this, QString(), QRect(330, 330, 240, 46), frmVehiculo::kNegro, frmVehiculo::kRojo);
     QFont fe = lblErrorGuardar->font();
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);

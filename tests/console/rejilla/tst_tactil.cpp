@@ -92,8 +92,8 @@ private Q_SLOTS:
     void listaSinRetener();
     void listaConLosPasesRetenidos();
     void llenadoConLosKartsRetenidos();
-    void recuentoConLosPasesRetenidos();
     void ventanaDelKartConLosKartsRetenidos();
+    void recuentoConLosPasesRetenidos();
     void cleanupTestCase();
 
 private:
@@ -352,28 +352,34 @@ void tst_tactil::recuentoConLosPasesRetenidos() {
     QVERIFY(x_.Corriendo());
 }
 
-// The bench's other long case: in the workshop mode a kart's window opens while the karts are held;
-// it reads the kart row by row before it shows.
+// In the workshop mode a kart's window opens while another client holds the karts: it says it could
+// not read the kart while they are still held, and the console answers the hub meanwhile.
 void tst_tactil::ventanaDelKartConLosKartsRetenidos() {
-    if (qEnvironmentVariableIsEmpty("VASTEL_BANCO")) QSKIP("measured by the bench only");
-    // The refill slot left the tank mode on.
+    // The refill case left the tank mode on.
     x_.Clic(401, 132);
     QTest::qWait(1000);
     ConexionMySQL otra;
     QVERIFY2(Retener(otra, QStringLiteral("karts")), qPrintable(otra.TextoError()));
     sonda_.TomarMaximoMs();
     ToqueCelda(9, 0.5, 0.12);
-    const QString kart = ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 240000);
-    const int respuestas = sonda_.Respuestas();
-    QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas + 1, 240000);
+    const QString kart = ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 60000);
+    QVERIFY2(!kart.isEmpty(), "the kart window did not open");
+    QTest::qWait(500);
+    const QRect g = ConsolaEnX::Geometria(kart);
+    // The window's message place: 330, 330, 240 x 46 of its 800 x 600 design.
+    const QImage mensaje = x_.Pantalla(QStringLiteral("ventana-kart-retenida.png"))
+                               .copy(g.x() + 330 * g.width() / 800, g.y() + 330 * g.height() / 600,
+                                     240 * g.width() / 800, 46 * g.height() / 600);
+    const int rojo = Cuenta(mensaje, qRgb(255, 0, 0));
+    QVERIFY2(rojo > 50, qPrintable(QString::number(rojo)));
     QCOMPARE(otra.NumeroError(), 0u);
+    const int respuestas = sonda_.Respuestas();
+    QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas, 10000);
     qInfo("longest round trip while the kart window met the held karts: %lld ms", sonda_.TomarMaximoMs());
     QVERIFY(otra.DesbloquearTablas());
-    x_.Pantalla(QStringLiteral("ventana-kart-retenida.png"));
-    if (!kart.isEmpty()) {
-        ConsolaEnX::Clic(kart, ConsolaEnX::Geometria(kart), 692, 566, 800, 600);
-        QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
-    }
+    ConsolaEnX::Clic(kart, g, 692, 566, 800, 600);
+    QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
+    QVERIFY(x_.Corriendo());
 }
 
 void tst_tactil::cleanupTestCase() {
