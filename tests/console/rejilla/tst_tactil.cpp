@@ -37,11 +37,12 @@ int Cuenta(const QImage& imagen, QRgb color) {
 }
 
 // Asks the console for its state over and over through the hub and keeps each round trip, so the
-// longest time the console could not serve its events is seen from outside.
+// longest time the console could not serve its events is seen from outside. It takes the name of a
+// console: the console answers that question from consoles only.
 class Sonda : public QObject {
 public:
     bool Iniciar(quint16 puerto) {
-        if (!cliente_.Conectar(puerto, QStringLiteral("SONDA.Prueba"))) return false;
+        if (!cliente_.Conectar(puerto, QStringLiteral("SONDA.Vastel"))) return false;
         connect(&cliente_.Socket(), &QTcpSocket::readyRead, this, [this] {
             for (const tMensaje& m : cliente_.Tomar()) {
                 if (m.name != QLatin1String("PARADO") && m.name != QLatin1String("INICIADO")) continue;
