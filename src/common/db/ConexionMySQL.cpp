@@ -47,6 +47,10 @@ const char kModoSesion[] =
     "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
     "',NO_BACKSLASH_ESCAPES,', ','))";
 
+// The programs run their statements on the window's one thread: a row or table another client
+// holds may stop it a few seconds at most, then the statement fails (1205) and the caller says so.
+const char kEsperasBloqueo[] = "SET SESSION innodb_lock_wait_timeout = 3, lock_wait_timeout = 3";
+
 // An idle session has nothing to read: data or an end of stream there is the server's farewell (a
 // kill, a shutdown, a restart) or a dropped link, found before anything is sent.
 bool SesionTerminada(MYSQL* m) {
@@ -131,7 +135,7 @@ MYSQL* ConexionMySQL::Conectar(unsigned& numero, QString& texto) const {
     if (!mysql_real_connect(m.get(), h.constData(), u.constData(), c.constData(),
                             datos_.base.isEmpty() ? nullptr : b.constData(), puerto, nullptr,
                             CLIENT_FOUND_ROWS) ||
-        mysql_query(m.get(), kModoSesion) != 0) {
+        mysql_query(m.get(), kModoSesion) != 0 || mysql_query(m.get(), kEsperasBloqueo) != 0) {
         numero = mysql_errno(m.get());
         texto = De1252(QByteArray(mysql_error(m.get())));
         return nullptr;

@@ -45,19 +45,10 @@ void frmPrincipal::EnlazaClics() {
     connect(lblBrenquil, &KLabel::Click, this, &frmPrincipal::lblBrenquil_Click);
 }
 
+// A touch on any part of a kart cell acts on that kart, whichever layer catches it: a sensor flag
+// of a kart without a driver's line, or the fuel bar, too.
 void frmPrincipal::ClickCapa(int Index, CapaCelda capa) {
-    switch (capa) {
-        case CapaCelda::lblKart:
-        case CapaCelda::imgKart:
-        case CapaCelda::imgNota:
-        case CapaCelda::lblCrono:
-        case CapaCelda::lblEnPista:
-        case CapaCelda::lblPiloto:
-            ClickKart(Index);
-            break;
-        default:
-            break;
-    }
+    if (capa != CapaCelda::Ninguna) ClickKart(Index);
 }
 
 void frmPrincipal::ClickKart(qint32 i) {

@@ -138,6 +138,7 @@ void frmPrincipal::cmdTrazado_Click() {
     SonidoClick();
     const bool encendido = cmdTrazado->BackColor() == kNegro;
     cmdTrazado->SetBackColor(encendido ? kBlanco : kNegro);
+    cmdTrazado->SetForeColor(encendido ? kNegro : kBlanco);
     Envia(QStringLiteral("TRAZADO"), DestinoPantalla(), CMD_MENSAJE,
           encendido ? QStringLiteral("1") : QStringLiteral("0"));
 }

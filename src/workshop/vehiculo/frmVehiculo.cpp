@@ -48,8 +48,9 @@ void frmVehiculo::Form_Load() {
     objDB = ObjetoDBDe(this, &frmVehiculo::objDB_InitActionDB, &frmVehiculo::objDB_BeforeActionDB);
     AjustaPantalla800(this);
     Shape1 = MarcoVentana(this, kAmarillo, 5);
-    // After the scaling, so that these captions keep their small size on every screen.
+    // After the scaling: the tyre captions and the lists' scroll bars are sized from the window.
     PonTextosRuedas();
+    AjustaListas();
     ColocaEtiquetas();
 }
 
@@ -64,8 +65,14 @@ void frmVehiculo::Ejecutar(qint32 idKart) {
     objDB->SearchDB(QStringLiteral("*"), QStringLiteral("sensores"), QString(), QString(), QString(),
                     QStringLiteral("Sensores"));
     optEstado[0]->SetValue(true);
-    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
-                    u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    const bool leido = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
+                                       u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    // A kart that could not be read (its row held by another client, the link lost) is told, or the
+    // empty window would pass for the kart's data.
+    if (!leido) {
+        lblErrorGuardar->setText(QStringLiteral("No se han podido leer los datos del kart. Ciérrela y ábrala de nuevo."));
+        lblErrorGuardar->show();
+    }
     const QString aviso = objDB
                               ->GetCampoDB(QStringLiteral("id"),
                                            u"SELECT * FROM avisos_vehiculos WHERE kart_id="_qs +

@@ -121,6 +121,10 @@ public:
     // The pictures folder (setting "estados", read afresh) with the file name appended.
     QString RutaImagen(const QString& archivo);
     void PonTextosRuedas();
+    // The lists' lines wrap whole in their columns, and their scroll bars are a finger wide.
+    void AjustaListas();
+    int barraListas_ = 0;
+    static constexpr double kPuntosMinimosListas = 6.0;
     void ColocaEtiquetas();
     void ConfiguraLista(QTreeWidget* lista, std::int16_t porcentaje);
     void AgregaFila(QTreeWidget* lista, const QString& etiqueta, const QVariant& valor, const QString& nota,

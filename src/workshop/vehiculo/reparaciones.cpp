@@ -76,7 +76,10 @@ void frmVehiculo::EnlazaReparaciones() {
 }
 
 void frmVehiculo::AlternaMarca(KControl* control, std::uint32_t color) {
-    control->SetBackColor(control->BackColor() == kNegro ? color : kNegro);
+    const bool marca = control->BackColor() == kNegro;
+    control->SetBackColor(marca ? color : kNegro);
+    // Black reads on the marks' light green and red, white on the black of no mark.
+    control->SetForeColor(marca ? kNegro : kBlanco);
     CompruebaCambios(true);
 }
 

@@ -217,8 +217,9 @@ void tst_clics::llenadoRechazado() {
     QCOMPARE(avisos_.size(), 2);
 }
 
-// The tank mode shows the bars of the karts whose model has a tank size, and only those; a click
-// on the bar itself or on a flag does nothing. Back in the workshop mode all bars are hidden.
+// The tank mode shows the bars of the karts whose model has a tank size, and only those; a touch
+// on the bar itself is a touch on its kart and records the refill. Back in the workshop mode all
+// bars are hidden.
 void tst_clics::barrasDelModoDepositos() {
     QVERIFY(Sql(QStringLiteral("INSERT INTO karts (numero, vehiculo_id) VALUES (1, 1), (2, 2), (3, 1)")));
     auto w = Ventana();
@@ -233,8 +234,8 @@ void tst_clics::barrasDelModoDepositos() {
     w->lblModo_Click();
     QCOMPARE(visibles(), (QList<int>{0, 2}));
     ClicCelda(*w, 0, 0.09, 0.5);  // the bar
-    QCOMPARE(r.Celda(0).pbGasolina.Tag, QString());
-    QCOMPARE(Llenado(1), QStringLiteral("NULL"));
+    QCOMPARE(r.Celda(0).pbGasolina.Tag, QStringLiteral("000"));
+    QCOMPARE(Llenado(1), QStringLiteral("now"));
     QTest::mouseClick(w->lblModo, Qt::LeftButton);
     QCOMPARE(w->lblModo->text(), QStringLiteral("Taller"));
     QCOMPARE(visibles(), QList<int>());
