@@ -434,17 +434,27 @@ void tst_frmVehiculoTaller::piezaTomadaPorOtraEstacion() {
     QCOMPARE(aviso_.veces, 0);
 }
 
-// No engine of the model's displacement is free: the mounting stores nothing, the repairs do.
+// No engine of the model's displacement is free: the mounting cannot be done, so the whole
+// confirmation is refused and said; with the mounting unmarked the repairs are saved.
 void tst_frmVehiculoTaller::selectorVacioNoGuardaNada() {
     frmVehiculo v;
     int elementos = -1;
+    QString error;
+    QString antesDeDesmarcar;
     Abre(v, 5, [&](frmVehiculo& w) {
         Toca(w.imgSinMotor);
         elementos = w.cmbMotores->count();
         Toca(w.cmdRuedaDDUsada);
         Teclea(w, u"4821"_qs);
+        if (!w.isVisible()) return;
+        error = w.lblError->isVisible() ? w.lblError->text() : QString();
+        antesDeDesmarcar = Valor(u"SELECT COUNT(*) FROM karts_averias"_qs);
+        Toca(w.imgSinMotor);
+        Teclea(w, u"4821"_qs);
     });
     QCOMPARE(elementos, 0);
+    QCOMPARE(error, u"Elija el motor que se monta"_qs);
+    QCOMPARE(antesDeDesmarcar, u"0"_qs);
     QVERIFY(!v.isVisible());
     QCOMPARE(Valor(u"SELECT IFNULL(motor_id, 'vacío') FROM karts WHERE id=5"_qs), u"vacío"_qs);
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM motores_cambios"_qs), u"0"_qs);

@@ -8,6 +8,7 @@
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/media/modPrincipal.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/modVentana.h"
 #include "common/util/modGeneral.h"
 
@@ -64,8 +65,21 @@ void frmVehiculo::Ejecutar(qint32 idKart) {
     objDB->SearchDB(QStringLiteral("*"), QStringLiteral("sensores"), QString(), QString(), QString(),
                     QStringLiteral("Sensores"));
     optEstado[0]->SetValue(true);
-    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
-                    u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    bool leido = true;
+    objDB->ErrorConexion = [&leido] { leido = false; };
+    objDB->ErrorDetectado = [&leido](qint16, const QString&, const QString&) { leido = false; };
+    const bool existe = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
+                                        u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    objDB->ErrorConexion = nullptr;
+    objDB->ErrorDetectado = nullptr;
+    if (!existe && leido) {
+        // An empty window would take marks and a code and save them nowhere.
+        ProximaRespuesta = nullptr;
+        Form_Unload();
+        MuestraAviso(parentWidget(), u"No existe el kart "_qs + QString::number(IdKart) + u'.',
+                     QMessageBox::Warning, QStringLiteral("Kart"));
+        return;
+    }
     const QString aviso = objDB
                               ->GetCampoDB(QStringLiteral("id"),
                                            u"SELECT * FROM avisos_vehiculos WHERE kart_id="_qs +
