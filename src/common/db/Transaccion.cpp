@@ -8,6 +8,8 @@
 namespace {
 // Kept when a step failed without the connection telling why.
 constexpr unsigned kErrorSinDetalle = 1;
+// Longest wait for a lock held by another station, below the connection's wait for an answer.
+constexpr int kSegundosEsperaBloqueo = 5;
 
 void Registrar(const QString& mensaje) {
     if (objArchivo) objArchivo->Escribe(mensaje);
@@ -65,8 +67,13 @@ Transaccion::Transaccion(clsDB& db, const QStringList& escritas, const QStringLi
     for (const QString& t : SinRepetir(leidas))
         if (!escribe.contains(t)) bloqueos << IdentificadorSQL(t) + u" READ"_qs;
     // A transaction that holds table locks starts with autocommit off: START TRANSACTION would
-    // release them, and LOCK TABLES would commit it.
-    if (!Paso(u"SET autocommit=0"_qs)) return;
+    // release them, and LOCK TABLES would commit it. Its lock waits end before the client's own
+    // wait for an answer does: a wait the client gave up on would go on in the server, and its
+    // pending lock would hold up every other station's reads of those tables.
+    if (!Paso(u"SET autocommit=0, lock_wait_timeout=LEAST(@@lock_wait_timeout, "_qs +
+              QString::number(kSegundosEsperaBloqueo) + u"), innodb_lock_wait_timeout=LEAST("_qs +
+              u"@@innodb_lock_wait_timeout, "_qs + QString::number(kSegundosEsperaBloqueo) + u')'))
+        return;
     empezada_ = true;
     if (!bloqueos.isEmpty() && !Paso(u"LOCK TABLES "_qs + bloqueos.join(u", "_qs))) return;
     cn_->FijarTransaccionAbierta(true);
@@ -99,10 +106,6 @@ bool Transaccion::Auxiliar(const QString& sql) {
     const bool bien = r && cn_->NumeroError() == 0;
     cn_->LimpiarError();
     return bien;
-}
-
-bool Transaccion::Ejecutar(const QString& sql) {
-    return Paso(sql);
 }
 
 bool Transaccion::Comprobar(bool correcto, const QString& motivo, unsigned numero) {

@@ -1,5 +1,5 @@
 #pragma once
-// All or nothing over one connection, on any storage engine: the statements and named actions run
+// All or nothing over one connection, on any storage engine: the named actions (and steps) run
 // between the start and Confirmar either all stay or none does. The tables they write and read are
 // locked together at the start (so no other station can slip in between a check and its write,
 // and a lock held elsewhere refuses the whole before anything is written); the changes run in a
@@ -28,10 +28,6 @@ public:
     Transaccion(const Transaccion&) = delete;
     Transaccion& operator=(const Transaccion&) = delete;
 
-    // Runs one statement without rows; false once any step has failed. What it writes is undone by
-    // the server's rollback only: rows of tables without transactions go through named actions,
-    // whose write-backs are taken back one by one.
-    bool Ejecutar(const QString& sql);
     // Takes the outcome of a step run by other means (a named action's result), with the text to
     // keep when it failed and the connection no longer holds one, and its error number if known.
     bool Comprobar(bool correcto, const QString& motivo = QString(), unsigned numero = 0);
