@@ -551,7 +551,8 @@ void tst_frmVehiculo::notaBorradaRechazada() {
     QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE karts SET nota='Revisar la ''cadena''' WHERE id=1")));
 }
 
-// A kart id with no row: said, and no window to take marks that would be saved nowhere. A kart
+// A kart id with no row, or a kart that cannot be read: said, and no window to take marks that
+// would be saved nowhere. A kart
 // whose row went while its window was open: the save says so and writes no history row.
 void tst_frmVehiculo::kartInexistente() {
     QStringList avisos;
@@ -563,6 +564,19 @@ void tst_frmVehiculo::kartInexistente() {
     QCOMPARE(avisos, QStringList{u"No existe el kart 999."_qs});
     QVERIFY(!mostrada);
     QVERIFY(!frmVehiculo::ProximaRespuesta);
+
+    // Nor when the kart cannot be read: said as such.
+    avisos.clear();
+    FijarDestinoAvisos([&avisos](const QString& texto, const QString&) { avisos << texto; });
+    QVERIFY(cuenta_->Bloquear(true));
+    const QString fallo = MatarSesion(*bd_, *cnPrincipal);
+    frmVehiculo sinLeer;
+    Abre(sinLeer, 1, [&](frmVehiculo&) { mostrada = true; });
+    QVERIFY(cuenta_->Bloquear(false));
+    FijarDestinoAvisos(nullptr);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QCOMPARE(avisos, QStringList{u"No se ha podido leer el kart 1."_qs});
+    QVERIFY(!mostrada);
 
     const QString antes = Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados"));
     frmVehiculo otra;

@@ -72,11 +72,13 @@ void frmVehiculo::Ejecutar(qint32 idKart) {
                                         u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
     objDB->ErrorConexion = nullptr;
     objDB->ErrorDetectado = nullptr;
-    if (!existe && leido) {
+    if (!existe) {
         // An empty window would take marks and a code and save them nowhere.
         ProximaRespuesta = nullptr;
         Form_Unload();
-        MuestraAviso(parentWidget(), u"No existe el kart "_qs + QString::number(IdKart) + u'.',
+        MuestraAviso(parentWidget(),
+                     (leido ? u"No existe el kart "_qs : u"No se ha podido leer el kart "_qs) +
+                         QString::number(IdKart) + u'.',
                      QMessageBox::Warning, QStringLiteral("Kart"));
         return;
     }
