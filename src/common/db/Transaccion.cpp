@@ -70,13 +70,15 @@ Transaccion::Transaccion(clsDB& db, const QStringList& escritas, const QStringLi
     // release them, and LOCK TABLES would commit it. Its lock waits end before the client's own
     // wait for an answer does: a wait the client gave up on would go on in the server, and its
     // pending lock would hold up every other station's reads of those tables.
+    // From here a lost session is not reopened behind the transaction's back: a new one would
+    // write with autocommit on and without the locks.
+    cn_->FijarTransaccionAbierta(true);
     if (!Paso(u"SET autocommit=0, lock_wait_timeout=LEAST(@@lock_wait_timeout, "_qs +
               QString::number(kSegundosEsperaBloqueo) + u"), innodb_lock_wait_timeout=LEAST("_qs +
               u"@@innodb_lock_wait_timeout, "_qs + QString::number(kSegundosEsperaBloqueo) + u')'))
         return;
     empezada_ = true;
     if (!bloqueos.isEmpty() && !Paso(u"LOCK TABLES "_qs + bloqueos.join(u", "_qs))) return;
-    cn_->FijarTransaccionAbierta(true);
     cn_->FilaEscrita = [this](const QString& tabla, const QString& deshacer) { TomarFila(tabla, deshacer); };
 }
 
