@@ -74,6 +74,10 @@ void frmVehiculo::DisenaDibujo() {
     cmdRuedaTDNueva = Rueda(fraTaller, 286, 176);
     cmdRuedaTDUsada = Rueda(fraTaller, 286, 220);
 
+    // Between the front and the rear wheels, the legend of each row of tyre buttons.
+    lblNueva = Rotulo(fraTaller, QStringLiteral("^ Nueva ^"), QRect(4, 118, 74, 20));
+    lblUsada = Rotulo(fraTaller, QStringLiteral("v Usada v"), QRect(4, 146, 74, 20));
+
     fraTransponder = Pieza(fraTaller, QRect(82, 24, 94, 64));
     ConTachado(fraTransponder, QRect(4, 4, 86, 56), TipoPieza::Transponder, imgTransponder,
                imgSinTransponder);

@@ -8,6 +8,7 @@
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/media/modPrincipal.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/modVentana.h"
 #include "common/util/modGeneral.h"
 
@@ -65,13 +66,22 @@ void frmVehiculo::Ejecutar(qint32 idKart) {
     objDB->SearchDB(QStringLiteral("*"), QStringLiteral("sensores"), QString(), QString(), QString(),
                     QStringLiteral("Sensores"));
     optEstado[0]->SetValue(true);
-    const bool leido = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
-                                       u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
-    // A kart that could not be read (its row held by another client, the link lost) is told, or the
-    // empty window would pass for the kart's data.
-    if (!leido) {
-        lblErrorGuardar->setText(QStringLiteral("No se han podido leer los datos del kart. Ciérrela y ábrala de nuevo."));
-        lblErrorGuardar->show();
+    bool leido = true;
+    objDB->ErrorConexion = [&leido] { leido = false; };
+    objDB->ErrorDetectado = [&leido](qint16, const QString&, const QString&) { leido = false; };
+    const bool existe = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
+                                        u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    objDB->ErrorConexion = nullptr;
+    objDB->ErrorDetectado = nullptr;
+    if (!existe) {
+        // An empty window would take marks and a code and save them nowhere.
+        ProximaRespuesta = nullptr;
+        Form_Unload();
+        MuestraAviso(parentWidget(),
+                     (leido ? u"No existe el kart "_qs : u"No se ha podido leer el kart "_qs) +
+                         QString::number(IdKart) + u'.',
+                     QMessageBox::Warning, QStringLiteral("Kart"));
+        return;
     }
     const QString aviso = objDB
                               ->GetCampoDB(QStringLiteral("id"),

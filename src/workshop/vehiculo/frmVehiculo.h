@@ -150,6 +150,8 @@ public:
     KBoton* cmdRuedaDDUsada;
     KBoton* cmdRuedaTIUsada;
     KBoton* cmdRuedaTDUsada;
+    KLabel* lblNueva;
+    KLabel* lblUsada;
     KMarco* fraFreno;
     KImagen* imgFreno;
     KLabel* lblFreno;
@@ -282,6 +284,14 @@ private:
     void AlternaSensor(KLabel* l);
     void GuardaSensores();
     void EstadoSensor(const QString& letra, std::int16_t estado);
+    // The note as the kart's row keeps it: NULL when empty.
+    QVariant NotaDB() const;
+    // What the window says when the kart's row is gone, and for a refused save.
+    QString TextoKartInexistente() const;
+    static QString TextoRechazo(const TransaccionDB& t);
+    // A save that stayed in part: said, the cell repainted, and the window closed so that it
+    // cannot be repeated over what stayed.
+    void GuardadoEnParte();
     // The confirmation's transaction while it runs, for the branches it nests.
     TransaccionDB* transaccion_ = nullptr;
 

@@ -363,23 +363,14 @@ void tst_tactil::ventanaDelKartConLosKartsRetenidos() {
     QVERIFY2(Retener(otra, QStringLiteral("karts")), qPrintable(otra.TextoError()));
     sonda_.TomarMaximoMs();
     ToqueCelda(9, 0.5, 0.12);
-    const QString kart = ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 60000);
-    QVERIFY2(!kart.isEmpty(), "the kart window did not open");
-    QTest::qWait(500);
-    const QRect g = ConsolaEnX::Geometria(kart);
-    // The window's message place: 330, 330, 240 x 46 of its 800 x 600 design.
-    const QImage mensaje = x_.Pantalla(QStringLiteral("ventana-kart-retenida.png"))
-                               .copy(g.x() + 330 * g.width() / 800, g.y() + 330 * g.height() / 600,
-                                     240 * g.width() / 800, 46 * g.height() / 600);
-    const int rojo = Cuenta(mensaje, qRgb(255, 0, 0));
-    QVERIFY2(rojo > 50, qPrintable(QString::number(rojo)));
+    // The kart could not be read: the console says so and opens no empty window.
+    QTRY_VERIFY_WITH_TIMEOUT(Avisos().contains(QStringLiteral("No se ha podido leer el kart 9.")), 60000);
     QCOMPARE(otra.NumeroError(), 0u);
     const int respuestas = sonda_.Respuestas();
     QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas, 10000);
     qInfo("longest round trip while the kart window met the held karts: %lld ms", sonda_.TomarMaximoMs());
     QVERIFY(otra.DesbloquearTablas());
-    ConsolaEnX::Clic(kart, g, 692, 566, 800, 600);
-    QTRY_VERIFY_WITH_TIMEOUT(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty(), 10000);
+    QVERIFY(ConsolaEnX::BuscaVentana(QStringLiteral("Kart"), 100).isEmpty());
     QVERIFY(x_.Corriendo());
 }
 
