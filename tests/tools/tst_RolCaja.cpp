@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -150,8 +151,9 @@ void tst_RolCaja::anularYMover() {
     QCOMPARE(codigo, 1);
 }
 
-// The sale's session killed by the server while it waits to write its passes (the table held by
-// another client): neither its ticket, nor its line, nor any pass stays, also once the table is free.
+// The sale's session killed by the server in the middle of the sale, its ticket and line written
+// and its first pass on its way (held there by a trigger): neither its ticket, nor its line, nor any
+// pass stays.
 void tst_RolCaja::ventaCortadaNoDejaNada() {
     const auto cuenta = [this] {
         return bd_->valor(
@@ -160,20 +162,15 @@ void tst_RolCaja::ventaCortadaNoDejaNada() {
     };
     const QString antes = cuenta();
     const ServidorPrueba& s = bd_->servidor();
-    QProcess cerrojo;
-    cerrojo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cerrojo.start(
-        QStringLiteral("mariadb"),
-        {QStringLiteral("--no-defaults"), QStringLiteral("-h") + s.host, QStringLiteral("-P%1").arg(s.puerto),
-         QStringLiteral("-u") + s.usuario, QStringLiteral("-p") + s.clave, bd_->nombre(),
-         QStringLiteral("-e"), QStringLiteral("LOCK TABLES pases WRITE; SELECT SLEEP(60) AS cerrojo_caja")});
+    QVERIFY(bd_->ejecutar(QStringLiteral(
+        "CREATE TRIGGER pase_retenido BEFORE INSERT ON pases FOR EACH ROW SET @retenido = SLEEP(60)")));
+    const auto sinTrigger = qScopeGuard([this] { bd_->ejecutar(QStringLiteral("DROP TRIGGER pase_retenido")); });
     const auto sesion = [this](const QString& como) {
         return bd_->valor(
             QStringLiteral("SELECT id FROM information_schema.processlist WHERE db='%1' AND info "
                            "LIKE '%2%' AND id <> CONNECTION_ID()")
                 .arg(bd_->nombre(), como));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!sesion(QStringLiteral("SELECT SLEEP(60) AS cerrojo_caja")).isEmpty(), 10000);
 
     QProcess caja;
     caja.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -184,11 +181,9 @@ void tst_RolCaja::ventaCortadaNoDejaNada() {
          QStringLiteral("--db-password-file"), clave_, QStringLiteral("--vender"), QStringLiteral("1"),
          QStringLiteral("--pases"), QStringLiteral("3")});
     QString venta;
-    QTRY_VERIFY_WITH_TIMEOUT(!(venta = sesion(QStringLiteral("INSERT INTO pases"))).isEmpty(), 10000);
+    // The session runs the trigger's statement while its INSERT waits on it.
+    QTRY_VERIFY_WITH_TIMEOUT(!(venta = sesion(QStringLiteral("%SLEEP(60)"))).isEmpty(), 10000);
     QVERIFY(bd_->ejecutar(QStringLiteral("KILL ") + venta));
-    const QString cerrojoId = sesion(QStringLiteral("SELECT SLEEP(60) AS cerrojo_caja"));
-    QVERIFY(bd_->ejecutar(QStringLiteral("KILL ") + cerrojoId));
-    QVERIFY(cerrojo.waitForFinished(10000));
 
     QVERIFY(caja.waitForFinished(15000));
     QCOMPARE(caja.exitCode(), 1);

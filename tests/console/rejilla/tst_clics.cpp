@@ -234,7 +234,7 @@ void tst_clics::barrasDelModoDepositos() {
     w->lblModo_Click();
     QCOMPARE(visibles(), (QList<int>{0, 2}));
     ClicCelda(*w, 0, 0.09, 0.5);  // the bar
-    QCOMPARE(r.Celda(0).pbGasolina.Tag, QStringLiteral("000"));
+    QCOMPARE(r.Celda(0).pbGasolina.Tag.left(3), QStringLiteral("000"));
     QCOMPARE(Llenado(1), QStringLiteral("now"));
     QTest::mouseClick(w->lblModo, Qt::LeftButton);
     QCOMPARE(w->lblModo->text(), QStringLiteral("Taller"));

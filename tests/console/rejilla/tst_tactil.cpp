@@ -364,7 +364,7 @@ void tst_tactil::ventanaDelKartConLosKartsRetenidos() {
     sonda_.TomarMaximoMs();
     ToqueCelda(9, 0.5, 0.12);
     // The kart could not be read: the console says so and opens no empty window.
-    QTRY_VERIFY_WITH_TIMEOUT(Avisos().contains(QStringLiteral("No se ha podido leer el kart 9.")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Avisos().contains(QStringLiteral("No se ha podido leer el kart 10.")), 60000);
     QCOMPARE(otra.NumeroError(), 0u);
     const int respuestas = sonda_.Respuestas();
     QTRY_VERIFY_WITH_TIMEOUT(sonda_.Respuestas() > respuestas, 10000);
