@@ -25,6 +25,7 @@ public:
     QString Errores();  // all standard error so far
     // Processor time (user and system) the program has used so far, in seconds.
     double TiempoCpu() const;
+    qint64 Pid() const { return proceso_.processId(); }
 
 private:
     QProcess proceso_;

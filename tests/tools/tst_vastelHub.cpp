@@ -1,8 +1,10 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "ClientePrueba.h"
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void rehusaNombresMalos();
     void rehusaUnNombreEnUso();
     void recuperaElNombreTrasUnCorte();
+    void titularCerradoTrasSusUltimosBytes();
     void rechazadoVuelveAProbar();
     void sinNombreNoSabeQuienEsta();
     void cierraLasConexionesSinNombre();
@@ -548,6 +551,31 @@ void tst_vastelHub::recuperaElNombreTrasUnCorte() {
                             [](const QString& t) { return t.contains("<name>PARADO<"); }));
     Cliente("PC09.Palvor").Enviar("P", nombre, CMD_PRESENCIA);
     QVERIFY(Contiene(Cliente("PC09.Palvor").Sincronizar(), "P", CMD_PRESENCIA, "1"));
+}
+
+// A reconnection met while the hub was stalled: the new link claims the name first, then the old
+// link's last keep-alive and its close are read. Those late bytes are no sign of life: the name is
+// the new link's at once, with what it sent meanwhile.
+void tst_vastelHub::titularCerradoTrasSusUltimosBytes() {
+    ClientePrueba viejo, nuevo, otro;
+    QVERIFY(viejo.Conectar(central_->Puerto(), "PC01.Vastel"));
+    QVERIFY(otro.Conectar(central_->Puerto(), "PC02.Vastel"));
+    const pid_t pid = static_cast<pid_t>(central_->Proceso().Pid());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    auto seguir = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    QVERIFY(nuevo.Conectar(central_->Puerto()));
+    nuevo.Enviar("", "", CMD_NOMBRE, "PC01.Vastel");
+    nuevo.Enviar("P", "PC02.Vastel", CMD_PRESENCIA);
+    QTest::qWait(100);
+    viejo.Enviar("", "", CMD_LATIDO, "1");
+    viejo.Socket().disconnectFromHost();
+    QTest::qWait(100);
+    seguir.dismiss();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY(Contiene(nuevo.Sincronizar(), "P", CMD_PRESENCIA, "1"));
+    QVERIFY(!central_->Proceso().Errores().contains("held by a live link"));
+    otro.Enviar("Q", "PC01.Vastel", CMD_PRESENCIA);
+    QVERIFY(Contiene(otro.Sincronizar(), "Q", CMD_PRESENCIA, "1"));
 }
 
 // The console's client turned away (its name in use by a live link) tries again at its keep-alive

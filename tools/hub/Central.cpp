@@ -165,9 +165,14 @@ void Central::Leer(Cliente* cliente) {
     if (leidos < 0) Baja(cliente);
     if (leidos > 0) {
         cliente->ultimo = AhoraMs();
-        if (reclamos_ > 0 && !cliente->nombre.isEmpty()) Desmentir(cliente);
+        // Bytes a holder sent before its link closed (read late, after a stall) are no sign of life:
+        // it leaves once they are handled, and the claim on its name is settled then.
+        const bool reclamado = reclamos_ > 0 && !cliente->nombre.isEmpty();
+        const bool cerrada = reclamado && cliente->conexion.Cerrada();
+        if (reclamado && !cerrada) Desmentir(cliente);
         cliente->cortador.Agregar(QByteArrayView(bloque_.data(), leidos));
         Cortar(cliente);
+        if (cerrada && !cliente->fuera) Baja(cliente);
         // A waiting claim keeps its frames for later, a frame's worth at most; reading on meanwhile
         // shows when it closes.
         if (!cliente->reclamo.isEmpty() && cliente->cortador.Pendiente().size() > limites_.trama)

@@ -53,6 +53,13 @@ qsizetype Conexion::Leer(char* destino, qsizetype maximo) {
     }
 }
 
+bool Conexion::Cerrada() const {
+    if (fd_ < 0) return true;
+    char c;
+    const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 qsizetype Conexion::Pendientes() const {
     return salida_.size() - enviados_ + (remota_ ? remota_->pendientes.load(std::memory_order_relaxed) : 0);
 }

@@ -20,6 +20,8 @@ public:
 
     // Bytes read into `destino`: > 0 read, 0 nothing there now, -1 the peer closed or failed.
     qsizetype Leer(char* destino, qsizetype maximo);
+    // The peer closed (or the link failed) behind what was read: nothing more will come.
+    bool Cerrada() const;
     void Poner(const QByteArray& bytes) { salida_.append(bytes); }
     // Sends what is queued, or hands it to the sending thread; false when the connection failed.
     bool Vaciar();
