@@ -154,7 +154,8 @@ sonido_iniciar() {
     --load="module-native-protocol-unix auth-anonymous=1 socket=$d/native"
   espera 10 "sound server" test -S "$d/native"
   export PULSE_SERVER=unix:$d/native PULSE_COOKIE=$d/cookie
-  inicia sonidos pactl subscribe
+  # Its events are read in the C locale's words, whatever the stations run under.
+  inicia sonidos env LC_ALL=C pactl subscribe
   espera 10 "the sound server's events are followed" pactl list short sinks
 }
 

@@ -106,14 +106,16 @@ void tst_frmPases::cleanupTestCase() {
 void tst_frmPases::init() {
     consola_->Parada();
     QVERIFY(pista_.PonTurnos({}));
+    // Today's and yesterday's sales as the console reads the day.
     QVERIFY(pista_.Base().ejecutar(QStringLiteral(
         "DELETE FROM tickets WHERE id>=10; DELETE FROM lineas WHERE id>=20; "
         "INSERT INTO tickets (id, numero, fecha, hora, anulado) VALUES "
-        "  (10, 110, CURDATE(), '09:05:00', 0), (11, 111, CURDATE(), '10:30:00', 0), "
-        "  (12, 112, CURDATE(), '11:00:00', 1), (13, 113, CURDATE() - INTERVAL 1 DAY, '12:00:00', 0), "
-        "  (14, 114, CURDATE(), '12:15:00', 0); "
+        "  (10, 110, %1, '09:05:00', 0), (11, 111, %1, '10:30:00', 0), "
+        "  (12, 112, %1, '11:00:00', 1), (13, 113, %2, '12:00:00', 0), "
+        "  (14, 114, %1, '12:15:00', 0); "
         "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES "
-        "  (20, 10, 1), (21, 10, 1), (22, 10, 4), (23, 11, 1), (24, 12, 1), (25, 13, 1), (26, 14, 1)")));
+        "  (20, 10, 1), (21, 10, 1), (22, 10, 4), (23, 11, 1), (24, 12, 1), (25, 13, 1), (26, 14, 1)")
+                                       .arg(FechaConsola(), FechaConsola(0, -1))));
     QVERIFY(pista_.PonVenta({
         QStringLiteral("301,20,3,0,0,"), QStringLiteral("302,20,3,0,0,"), QStringLiteral("303,20,3,0,0,"),
         QStringLiteral("304,21,3,0,0,"), QStringLiteral("305,21,3,0,0,"), QStringLiteral("306,21,3,1,0,"),
