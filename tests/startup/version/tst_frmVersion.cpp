@@ -371,7 +371,11 @@ void tst_frmVersion::instaladorRechazado() {
     QCOMPARE(frmVersion::UltimoMensaje(), kDanado);
     QVERIFY(!v.isVisible());
     QCOMPARE(finales_, 0);
-    QCOMPARE(Cuenta(servicio_->Peticiones(), u"/descargas/"_qs), descargas);
+    // A body without its size ends only at the service's close; on a busy machine that close can
+    // reach the client's HTTP layer first, which then sends the same GET once more by itself.
+    const int pedidas = Cuenta(servicio_->Peticiones(), u"/descargas/"_qs);
+    const bool sinTamano = servicio.contains(u"--no-length"_qs);
+    QVERIFY2(pedidas == descargas || (sinTamano && pedidas == descargas + 1), qPrintable(QString::number(pedidas)));
     QCOMPARE(Cuenta(servicio_->Peticiones(), u"sha256=vastel"_qs), descargado ? 1 : 0);
     QVERIFY(!QFile::exists(Descargado()));
     QVERIFY(!QFile::exists(Descargado(u".tmp"_qs)));
