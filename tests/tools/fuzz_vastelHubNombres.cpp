@@ -29,7 +29,7 @@ bool CoincideSegunBytes(std::string_view nombre, std::string_view destino) {
 bool AdmisibleSegunBytes(std::string_view nombre) {
     if (nombre.empty() || nombre.size() > 255) return false;
     for (const unsigned char c : nombre) {
-        if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '\\') return false;
+        if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '\\' || c == '*' || c == '?') return false;
     }
     return true;
 }

@@ -1,9 +1,50 @@
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "ClientePrueba.h"
 #include "ProcesoPrueba.h"
+#include "common/hub/clsCliente.h"
+
+namespace {
+// Passes bytes between clients and the hub; Cortar leaves the links open but carries nothing more
+// either way, as a dropped route does (no close reaches either end), while new links pass as before.
+class EnlaceCortable : public QObject {
+public:
+    explicit EnlaceCortable(quint16 puertoHub) : puertoHub_(puertoHub) {
+        connect(&servidor_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* cliente = servidor_.nextPendingConnection()) {
+                auto* hub = new QTcpSocket(this);
+                hub->connectToHost(QStringLiteral("127.0.0.1"), puertoHub_);
+                const auto pasar = [](QTcpSocket* de, QTcpSocket* a) {
+                    connect(de, &QIODevice::readyRead, a, [de, a] { a->write(de->readAll()); });
+                };
+                pasar(cliente, hub);
+                pasar(hub, cliente);
+                vivos_.append(qMakePair(cliente, hub));
+            }
+        });
+        servidor_.listen(QHostAddress::LocalHost);
+    }
+    quint16 Puerto() const { return servidor_.serverPort(); }
+    void Cortar() {
+        for (const auto& [cliente, hub] : std::exchange(vivos_, {})) {
+            cliente->disconnect();
+            hub->disconnect();
+            cortados_.append(qMakePair(cliente, hub));  // kept open: no close reaches either end
+        }
+    }
+
+private:
+    quint16 puertoHub_;
+    QTcpServer servidor_;
+    QList<QPair<QTcpSocket*, QTcpSocket*>> vivos_;
+    QList<QPair<QTcpSocket*, QTcpSocket*>> cortados_;
+};
+}  // namespace
 
 class tst_vastelHub : public QObject {
     Q_OBJECT
@@ -29,10 +70,16 @@ private Q_SLOTS:
     void escuchaDondeSeLeDice();
     void aceptaSoloLasRedesDadas_data();
     void aceptaSoloLasRedesDadas();
-    void rehusaNombresConControl_data();
-    void rehusaNombresConControl();
+    void rehusaNombresMalos_data();
+    void rehusaNombresMalos();
+    void rehusaUnNombreEnUso();
+    void recuperaElNombreTrasUnCorte();
+    void rechazadoVuelveAProbar();
+    void sinNombreNoSabeQuienEsta();
     void cierraLasConexionesSinNombre();
-    void esperaSinDescriptores();
+    void limitaLasConexiones_data();
+    void limitaLasConexiones();
+    void presupuestoDeSalida();
     void anotaYParaConSigterm();
 
 private:
@@ -372,7 +419,7 @@ void tst_vastelHub::aceptaSoloLasRedesDadas() {
     QVERIFY(!otra.Proceso().Errores().contains("join"));
 }
 
-void tst_vastelHub::rehusaNombresConControl_data() {
+void tst_vastelHub::rehusaNombresMalos_data() {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("anotado");
     QTest::newRow("salto de linea") << "PC01.Vastel\nvastel-hub: join PC09.Palvor"
@@ -385,9 +432,12 @@ void tst_vastelHub::rehusaNombresConControl_data() {
                                << "PC01\\x09.Vastel";
     QTest::newRow("borrado") << "PC01.Vastel\x7f"
                              << "PC01.Vastel\\x7f";
+    // A name is one client: an answer sent to it must not reach every console.
+    for (const char* comodin : {"*.Vastel", "*", "?", "PC0?.Vastel", "PC01.*"})
+        QTest::newRow(comodin) << comodin << comodin;
 }
 
-void tst_vastelHub::rehusaNombresConControl() {
+void tst_vastelHub::rehusaNombresMalos() {
     QFETCH(QString, nombre);
     QFETCH(QString, anotado);
     Conectar({"PC02.Vastel"});
@@ -406,27 +456,129 @@ void tst_vastelHub::rehusaNombresConControl() {
     }
 }
 
+// While the real one speaks, a second connection under its name is turned away, and nothing it sent
+// went anywhere.
+void tst_vastelHub::rehusaUnNombreEnUso() {
+    CentralPrueba hub;
+    QVERIFY(hub.Iniciar({"--silence-ms", "3000"}));
+    ClientePrueba real, consola, impostor;
+    QVERIFY(real.Conectar(hub.Puerto(), "CRONO.Palvor"));
+    QVERIFY(consola.Conectar(hub.Puerto(), "PC01.Vastel"));
+    QVERIFY(impostor.Conectar(hub.Puerto()));
+    impostor.Enviar("", "", CMD_NOMBRE, "CRONO.Palvor");
+    impostor.Enviar("INICIADO", "*.Vastel", CMD_MENSAJE, "595000");
+    impostor.Enviar("ConectarPalvor", "*.Palvor", CMD_PRESENCIA, "OCULTO");
+    // The real one keeps speaking, as its keep-alives do, until the claim is settled.
+    for (int i = 0; i < 60 && impostor.Conectado(); ++i) {
+        real.Sincronizar();
+        QTest::qWait(100);
+    }
+    QVERIFY(impostor.EsperarCierre());
+    QVERIFY(impostor.Tomar().isEmpty());
+    QVERIFY(hub.Proceso().EsperarLinea("drop 127.0.0.1:").contains("name \"CRONO.Palvor\" held by a live link"));
+    QCOMPARE(hub.Proceso().Errores().count("join CRONO.Palvor"), 1);
+    QVERIFY(!Contiene(consola.Sincronizar(), "INICIADO", CMD_MENSAJE, "595000"));
+    // The name is still the real one's.
+    real.Enviar("PASE", "*.Vastel", CMD_MENSAJE, "7");
+    real.Sincronizar();
+    const QList<tMensaje> llegados = consola.Sincronizar();
+    QCOMPARE(llegados.size(), 1);
+    QCOMPARE(llegados[0].orig, QString("CRONO.Palvor"));
+    consola.Enviar("P", "CRONO.Palvor", CMD_PRESENCIA);
+    QVERIFY(Contiene(consola.Sincronizar(), "P", CMD_PRESENCIA, "1"));
+}
+
+// The console's own client, its link cut without a close: its keep-alive goes unanswered, it connects
+// again, and its first new connection gets the name once the old one has been silent past the limit.
+void tst_vastelHub::recuperaElNombreTrasUnCorte() {
+    QCoreApplication::setApplicationName("Vastel");
+    EnlaceCortable enlace(central_->Puerto());
+    QTcpSocket ws;
+    QTimer tmr;
+    clsCliente cliente;
+    QStringList recibidas;
+    cliente.Mensaje = [&](QString& trama) { recibidas.append(trama); };
+    const QString nombre = cliente.NombreCliente();
+    cliente.Conectar(&ws, "127.0.0.1", enlace.Puerto(), &tmr);
+    QVERIFY(!central_->Proceso().EsperarLinea("join " + nombre).isEmpty());
+    Conectar({"PC09.Palvor"});
+    enlace.Cortar();
+    QVERIFY(!central_->Proceso().EsperarLinea("its name claimed by", 40000).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(central_->Proceso().Errores().count("join " + nombre + " ("), 2, 5000);
+    QVERIFY(!central_->Proceso().Errores().contains("held by a live link"));
+    // Frames to its name reach it again.
+    recibidas.clear();
+    Cliente("PC09.Palvor").Enviar("PARADO", nombre, CMD_MENSAJE);
+    QTRY_VERIFY(std::any_of(recibidas.begin(), recibidas.end(),
+                            [](const QString& t) { return t.contains("<name>PARADO<"); }));
+    Cliente("PC09.Palvor").Enviar("P", nombre, CMD_PRESENCIA);
+    QVERIFY(Contiene(Cliente("PC09.Palvor").Sincronizar(), "P", CMD_PRESENCIA, "1"));
+}
+
+// The console's client turned away (its name in use by a live link) tries again at its keep-alive
+// pace, and is in as soon as the name is free.
+void tst_vastelHub::rechazadoVuelveAProbar() {
+    QCoreApplication::setApplicationName("Vastel");
+    QTcpSocket ws;
+    QTimer tmr;
+    clsCliente cliente;
+    int desconexiones = 0;
+    cliente.Desconectado = [&] { ++desconexiones; };
+    const QString nombre = cliente.NombreCliente();
+    ClientePrueba titular;
+    QVERIFY(titular.Conectar(central_->Puerto(), nombre));
+    cliente.Conectar(&ws, "127.0.0.1", central_->Puerto(), &tmr);
+    // The holder speaks, as a live client's keep-alives do, until the claim is refused.
+    for (int i = 0; i < 100 && !central_->Proceso().Errores().contains("held by a live link"); ++i) {
+        titular.Sincronizar();
+        QTest::qWait(100);
+    }
+    QVERIFY(central_->Proceso().Errores().contains("held by a live link"));
+    QTRY_VERIFY(desconexiones > 0);
+    titular.Socket().abort();
+    QTRY_COMPARE_WITH_TIMEOUT(central_->Proceso().Errores().count("join " + nombre + " ("), 2, 30000);
+    QTRY_VERIFY(cliente.EstaConectado());
+    ClientePrueba otro;
+    QVERIFY(otro.Conectar(central_->Puerto(), "PC09.Palvor"));
+    otro.Enviar("P", nombre, CMD_PRESENCIA);
+    QVERIFY(Contiene(otro.Sincronizar(), "P", CMD_PRESENCIA, "1"));
+}
+
+// Before its name frame a connection learns nothing of who is there, and hears nothing routed.
+void tst_vastelHub::sinNombreNoSabeQuienEsta() {
+    Conectar({"PC01.Vastel", "PC01.Palvor"});
+    anonimo_->Enviar("VASTEL", "*.Vastel", CMD_PRESENCIA);
+    Cliente("PC01.Palvor").Enviar("INICIADO", "*", CMD_MENSAJE, "1");
+    Cliente("PC01.Palvor").Sincronizar();
+    QVERIFY(anonimo_->Sincronizar().isEmpty());
+    anonimo_->Enviar("", "", CMD_NOMBRE, "PC02.Vastel");
+    anonimo_->Enviar("VASTEL", "*.Vastel", CMD_PRESENCIA);
+    QVERIFY(Contiene(anonimo_->Sincronizar(), "VASTEL", CMD_PRESENCIA, "2"));
+}
+
 void tst_vastelHub::cierraLasConexionesSinNombre() {
     constexpr int kSinNombre = 32;  // the hub's bound
     Conectar({"PC01.Vastel"});
+    // From another address, so that the bound of one address is not what is tried here.
     std::vector<std::unique_ptr<ClientePrueba>> mudos;
     for (int i = 1; i < kSinNombre; ++i) {  // with anonimo_, as many as the hub takes
         mudos.push_back(std::make_unique<ClientePrueba>());
+        QVERIFY(mudos.back()->Socket().bind(QHostAddress("127.0.0.2")));
         QVERIFY(mudos.back()->Conectar(central_->Puerto()));
         mudos.back()->Sincronizar();  // taken in, and answered
     }
-    // One more waits, even with its name frame sent, until one of the silent ones goes.
+    // One more is served at once: the oldest silent one makes way for it.
+    const QString primero = "vastel-hub: drop 127.0.0.1:" + QString::number(anonimo_->Socket().localPort());
     ClientePrueba tarde;
     QVERIFY(tarde.Conectar(central_->Puerto()));
     tarde.Enviar("", "", CMD_NOMBRE, "PC03.Vastel");
-    tarde.Enviar("", "", CMD_LATIDO, "ya");
-    QTest::qWait(1500);
-    QVERIFY(tarde.Tomar().isEmpty());
+    tarde.Sincronizar();
+    QVERIFY(!central_->Proceso().EsperarLinea("join PC03.Vastel").isEmpty());
+    QVERIFY(anonimo_->EsperarCierre());
+    QVERIFY(central_->Proceso().EsperarLinea("oldest of").startsWith(primero + ": "));
     // Those that never said who they are are closed after a few seconds.
-    QVERIFY(anonimo_->EsperarCierre(8000));
-    for (auto& mudo : mudos) QVERIFY(mudo->EsperarCierre(2000));
-    QVERIFY(QTest::qWaitFor([&] { return Contiene(tarde.Tomar(), "", CMD_LATIDO, "ya"); }));
-    QVERIFY(central_->Proceso().EsperarLinea("drop 127.0.0.1:").contains("no name frame"));
+    for (auto& mudo : mudos) QVERIFY(mudo->EsperarCierre(8000));
+    QVERIFY(central_->Proceso().EsperarLinea("drop 127.0.0.2:").contains("no name frame"));
     // The named ones stay.
     QTest::qWait(5500);
     QVERIFY(tarde.Conectado());
@@ -434,41 +586,103 @@ void tst_vastelHub::cierraLasConexionesSinNombre() {
     QVERIFY(Contiene(tarde.Sincronizar(), "P", CMD_PRESENCIA, "2"));
 }
 
-void tst_vastelHub::esperaSinDescriptores() {
+void tst_vastelHub::limitaLasConexiones_data() {
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<int>("descriptores");
+    QTest::addColumn<int>("caben");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("por direccion") << QStringList{"--max-per-address", "5"} << 0 << 5
+                                   << "5 connections from 127.0.0.2, the limit of one address";
+    QTest::newRow("en total") << QStringList{"--max-clients", "6"} << 0 << 6
+                              << "the hub holds 6 connections, its limit";
+    // 48 descriptors: 16 stay free for the hub itself.
+    QTest::newRow("por los descriptores") << QStringList{} << 48 << 32 << "the hub holds 32 connections, its limit";
+}
+
+// Past a cap a connection is closed at once and the refusal logged once; a console from elsewhere
+// still comes in while there is room, and as soon as some leave.
+void tst_vastelHub::limitaLasConexiones() {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    // The sanitizers' own checks open descriptors (the type check a pipe), and in this build a check
-    // that cannot run is fatal: a sanitized hub cannot be run out of descriptors.
-    QSKIP("needs a hub built without the sanitizers");
+    // The sanitizers' own checks open descriptors, and in this build a check that cannot run is
+    // fatal: a sanitized hub cannot be held to a number of descriptors.
+    if (QTest::currentDataTag() == QLatin1String("por los descriptores"))
+        QSKIP("needs a hub built without the sanitizers");
 #endif
 #endif
+    QFETCH(QStringList, argumentos);
+    QFETCH(int, descriptores);
+    QFETCH(int, caben);
+    QFETCH(QString, motivo);
+    const bool total = !argumentos.contains("--max-per-address");
     CentralPrueba limitada;
-    QVERIFY(limitada.Iniciar({}, 32));
-    // More clients than descriptors: the first ones fill the hub, the others wait.
+    QVERIFY(limitada.Iniciar(argumentos + QStringList{"--max-per-address", total ? "100" : "5"}, descriptores));
     std::vector<std::unique_ptr<ClientePrueba>> clientes;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < caben + 3; ++i) {
         clientes.push_back(std::make_unique<ClientePrueba>());
+        QVERIFY(clientes.back()->Socket().bind(QHostAddress("127.0.0.2")));
         QVERIFY(clientes.back()->Conectar(limitada.Puerto()));
         clientes.back()->Enviar("", "", CMD_NOMBRE, QString("PC%1.Lustrel").arg(i, 2, 10, QChar('0')));
     }
-    ClientePrueba nuevo;
-    QVERIFY(nuevo.Conectar(limitada.Puerto()));
-    nuevo.Enviar("", "", CMD_NOMBRE, "PC99.Vastel");
-    nuevo.Enviar("", "", CMD_LATIDO, "dentro");
-    // Full, the hub waits for a free descriptor without burning the processor.
-    QTest::qWait(500);
+    for (int i = caben; i < caben + 3; ++i) QVERIFY(clientes[i]->EsperarCierre());
+    for (int i = 0; i < caben; ++i) clientes[i]->Sincronizar();
+    QCOMPARE(limitada.Proceso().Errores().count(": " + motivo), 1);
+    // Full, the hub turns newcomers away without burning the processor.
     const double antes = limitada.Proceso().TiempoCpu();
-    QTest::qWait(2000);
-    const double gastado = limitada.Proceso().TiempoCpu() - antes;
-    QVERIFY2(gastado < 0.2, qPrintable(QString::number(gastado)));
-    QVERIFY(nuevo.Tomar().isEmpty());
-    QVERIFY(!limitada.Proceso().EsperarLinea("no file descriptor left").isEmpty());
-    // Once others leave, the waiting ones come in, the newcomer among them.
-    for (int i = 0; i < 30; ++i) clientes[i]->Socket().abort();
-    QVERIFY(QTest::qWaitFor([&] { return Contiene(nuevo.Tomar(), "", CMD_LATIDO, "dentro"); }, 5000));
-    nuevo.Enviar("P", "*", CMD_PRESENCIA);
-    QVERIFY(Contiene(nuevo.Sincronizar(), "P", CMD_PRESENCIA, "11"));
-    QVERIFY(!limitada.Proceso().EsperarLinea("accepting connections again").isEmpty());
+    QTest::qWait(1000);
+    QVERIFY2(limitada.Proceso().TiempoCpu() - antes < 0.2, "busy while full");
+    ClientePrueba consola;
+    QVERIFY(consola.Conectar(limitada.Puerto()));
+    consola.Enviar("", "", CMD_NOMBRE, "PC99.Vastel");
+    if (total) {
+        QVERIFY(consola.EsperarCierre());
+        clientes[0]->Socket().abort();
+        QVERIFY(QTest::qWaitFor([&] { return limitada.Proceso().Errores().contains("leave PC00.Lustrel"); }));
+        QVERIFY(consola.Conectar(limitada.Puerto()));
+        consola.Enviar("", "", CMD_NOMBRE, "PC99.Vastel");
+    }
+    consola.Enviar("P", "*", CMD_PRESENCIA);
+    QVERIFY(Contiene(consola.Sincronizar(), "P", CMD_PRESENCIA, QString::number(total ? caben : caben + 1)));
+}
+
+// Readers that never read are dropped, the one with the most bytes waiting first, once all of them
+// together pass the budget; the readers that keep up are never touched.
+void tst_vastelHub::presupuestoDeSalida() {
+    CentralPrueba hub;
+    QVERIFY(hub.Iniciar({"--max-unsent-total", "3000000"}));
+    ClientePrueba fuente, lector;
+    QVERIFY(fuente.Conectar(hub.Puerto(), "PC01.Vastel"));
+    QVERIFY(lector.Conectar(hub.Puerto(), "PC02.Vastel"));
+    std::vector<std::unique_ptr<ClientePrueba>> lentos;
+    for (int i = 0; i < 3; ++i) {
+        lentos.push_back(std::make_unique<ClientePrueba>());
+        QVERIFY(lentos.back()->Conectar(hub.Puerto(), QString("PC0%1.Lustrel").arg(i)));
+        lentos.back()->Socket().setReadBufferSize(1);  // reads (almost) nothing
+    }
+    // Two of them get twice what the third gets; each alone stays under its own 4 MiB.
+    const QByteArray datos(30000, 'x');
+    const QByteArray atodos = "<name>RIADA<orig><dest>*.Lustrel<cmd>10<data>" + datos + "<.>";
+    const QByteArray ados = "<name>RIADA<orig><dest>PC01.Lustrel<cmd>10<data>" + datos + "<.>" +
+                            "<name>RIADA<orig><dest>PC02.Lustrel<cmd>10<data>" + datos + "<.>";
+    int bajas = 0;
+    for (int i = 0; i < 400 && bajas < 2; ++i) {
+        fuente.EnviarBytes(atodos + ados);
+        fuente.Socket().waitForBytesWritten(1000);
+        if (i % 10 == 9) {
+            fuente.Sincronizar();
+            for (const tMensaje& m : lector.Sincronizar()) bajas += m.cmd == CMD_BAJA;
+        }
+    }
+    QCOMPARE(bajas, 2);
+    const QString errores = hub.Proceso().Errores();
+    QVERIFY(errores.contains(QRegularExpression("drop PC0[12].Lustrel .*: slowest reader")));
+    QVERIFY(!errores.contains("drop PC00.Lustrel"));
+    QVERIFY(!errores.contains("drop PC01.Vastel") && !errores.contains("drop PC02.Vastel"));
+    QVERIFY(!errores.contains("more than 4194304 bytes unsent"));
+    // The one that keeps up is still served.
+    fuente.Enviar("SIGUE", "*.Vastel", CMD_MENSAJE);
+    fuente.Sincronizar();
+    QVERIFY(Contiene(lector.Sincronizar(), "SIGUE", CMD_MENSAJE, ""));
 }
 
 void tst_vastelHub::anotaYParaConSigterm() {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "Conexion.h"
@@ -20,6 +22,16 @@ void Anotar(const QString& linea) {
 QString Extremo(const QHostAddress& direccion, quint16 puerto) {
     return direccion.toString() + u':' + QString::number(puerto);
 }
+
+qint64 AhoraMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString NombreParaRegistro(const QString& nombre) {
+    return TextoParaRegistro(De1252(nombre.toLatin1()));
+}
 }  // namespace
 
 struct Central::Cliente : QObject {
@@ -35,9 +47,14 @@ struct Central::Cliente : QObject {
     Conexion conexion;
     CortadorTramas cortador;
     QString extremo;  // peer address and port, for the log
+    QHostAddress direccion;
     QString nombre;   // empty until the name frame
+    QString reclamo;  // a name held by another connection, claimed by this one: waiting
+    qint64 ultimo = 0;  // when the client last sent anything (monotonic ms)
+    qint64 visto = 0;   // the holder's `ultimo` when this one's claim began to wait
     bool fuera = false;
     bool porEnviar = false;  // in porEnviar_
+    bool atrasado = false;   // in atrasados_
 };
 
 Central::Central(Limites limites, RedesPermitidas permitidas, QObject* parent)
@@ -68,6 +85,9 @@ void Central::Cerrar() {
     for (Cliente* cliente : clientes_) delete cliente;
     clientes_.clear();
     porEnviar_.clear();
+    atrasados_.clear();
+    porDireccion_.clear();
+    avisadas_.clear();
     sinNombre_ = 0;
 }
 
@@ -78,7 +98,22 @@ void Central::Nuevo(int fd, const QHostAddress& direccion, quint16 puerto) {
                QStringLiteral(": not an allowed address"));
         return;
     }
+    if (const QString rechazo = Rechazo(direccion); !rechazo.isEmpty()) {
+        // Closed at once rather than left in the kernel's queue, where it would keep a console that
+        // comes after it waiting; logged once until the count falls below the cap again.
+        ::close(fd);
+        escucha_.DescriptorLibre();
+        const bool total = static_cast<int>(clientes_.size()) >= limites_.conexiones;
+        bool& avisado = total ? llena_ : avisadas_[direccion];
+        if (!avisado) Anotar(QStringLiteral("refuse ") + Extremo(direccion, puerto) + QStringLiteral(": ") + rechazo);
+        avisado = true;
+        return;
+    }
+    HacerSitio();
     auto* cliente = new Cliente(fd, Extremo(direccion, puerto), limites_.trama, this);
+    cliente->direccion = direccion;
+    cliente->ultimo = AhoraMs();
+    ++porDireccion_[direccion];
     clientes_.push_back(cliente);
     SinNombre(+1);
     cliente->conexion.Legible = [this, cliente] { Leer(cliente); };
@@ -87,10 +122,35 @@ void Central::Nuevo(int fd, const QHostAddress& direccion, quint16 puerto) {
         Despachar();
     };
     QTimer::singleShot(limites_.plazoNombreMs, cliente, [this, cliente] {
-        if (!cliente->nombre.isEmpty()) return;
+        if (!cliente->nombre.isEmpty() || !cliente->reclamo.isEmpty()) return;
         Expulsar(cliente, QStringLiteral("no name frame within %1 ms").arg(limites_.plazoNombreMs));
         Despachar();
     });
+    // A client sends its name frame as soon as it is connected: read it now, ahead of the traffic of
+    // the clients already in.
+    Leer(cliente);
+}
+
+QString Central::Rechazo(const QHostAddress& direccion) const {
+    if (static_cast<int>(clientes_.size()) >= limites_.conexiones)
+        return QStringLiteral("the hub holds %1 connections, its limit").arg(limites_.conexiones);
+    if (porDireccion_.value(direccion) >= limites_.porDireccion)
+        return QStringLiteral("%1 connections from %2, the limit of one address")
+            .arg(limites_.porDireccion)
+            .arg(direccion.toString());
+    return QString();
+}
+
+// Room for a newcomer's name frame: the connection that has gone longest without saying who it is
+// makes way, so that silent connections never keep a console out.
+void Central::HacerSitio() {
+    while (sinNombre_ >= limites_.sinNombre) {
+        const auto mudo = std::find_if(clientes_.begin(), clientes_.end(),
+                                       [](const Cliente* c) { return c->nombre.isEmpty(); });
+        if (mudo == clientes_.end()) return;
+        Expulsar(*mudo, QStringLiteral("oldest of %1 connections without a name, room for a newcomer")
+                            .arg(limites_.sinNombre));
+    }
 }
 
 void Central::Leer(Cliente* cliente) {
@@ -98,8 +158,14 @@ void Central::Leer(Cliente* cliente) {
     const qsizetype leidos = cliente->conexion.Leer(bloque_.data(), static_cast<qsizetype>(bloque_.size()));
     if (leidos < 0) Baja(cliente);
     if (leidos > 0) {
+        cliente->ultimo = AhoraMs();
+        if (reclamos_ > 0 && !cliente->nombre.isEmpty()) Desmentir(cliente);
         cliente->cortador.Agregar(QByteArrayView(bloque_.data(), leidos));
         Cortar(cliente);
+        // A waiting claim keeps its frames for later, a frame's worth at most; reading on meanwhile
+        // shows when it closes.
+        if (!cliente->reclamo.isEmpty() && cliente->cortador.Pendiente().size() > limites_.trama)
+            cliente->conexion.PausarLectura(true);
     }
     Despachar();
 }
@@ -107,7 +173,8 @@ void Central::Leer(Cliente* cliente) {
 void Central::Cortar(Cliente* cliente) {
     QByteArray trama;
     auto corte = CortadorTramas::Corte::Falta;
-    while (!cliente->fuera && (corte = cliente->cortador.Siguiente(trama)) == CortadorTramas::Corte::Trama) {
+    while (!cliente->fuera && cliente->reclamo.isEmpty() &&
+           (corte = cliente->cortador.Siguiente(trama)) == CortadorTramas::Corte::Trama) {
         if (const auto mensaje = LeerTrama(trama)) Atender(cliente, *mensaje);
     }
     if (cliente->fuera) return;
@@ -124,7 +191,8 @@ void Central::Atender(Cliente* cliente, const tMensaje& mensaje) {
             Registrar(cliente, mensaje.data);
             break;
         case CMD_PRESENCIA:
-            Responder(cliente, mensaje, QString::number(Coincidentes(mensaje.dest)));
+            // Who is there is no answer for a connection that has not said who it is.
+            if (!cliente->nombre.isEmpty()) Responder(cliente, mensaje, QString::number(Coincidentes(mensaje.dest)));
             break;
         case CMD_LATIDO:
             Responder(cliente, mensaje, mensaje.data);
@@ -140,15 +208,73 @@ void Central::Atender(Cliente* cliente, const tMensaje& mensaje) {
 }
 
 void Central::Registrar(Cliente* cliente, const QString& nombre) {
-    if (!cliente->nombre.isEmpty()) return;
+    if (!cliente->nombre.isEmpty() || !cliente->reclamo.isEmpty()) return;
     if (!NombreAdmisible(nombre)) {
-        Expulsar(cliente,
-                 QStringLiteral("refused name \"%1\"").arg(TextoParaRegistro(De1252(nombre.toLatin1()))));
+        Expulsar(cliente, QStringLiteral("refused name \"%1\"").arg(NombreParaRegistro(nombre)));
         return;
     }
+    Reclamar(cliente, nombre, false);
+}
+
+// A name is held by one connection at a time. A claim on a held name waits, acting on nothing more,
+// until the holder has been silent past the keep-alive limit (a link cut without a close: the holder
+// is dropped and the name changes hands); it is refused as soon as the holder speaks meanwhile.
+void Central::Reclamar(Cliente* cliente, const QString& nombre, bool plazoCumplido) {
+    Cliente* titular = Titular(nombre);
+    if (!titular) return Unir(cliente, nombre);
+    const qint64 silencio = AhoraMs() - titular->ultimo;
+    const bool callado = plazoCumplido ? titular->ultimo <= cliente->visto : silencio >= limites_.silencioMs;
+    if (callado) {
+        Expulsar(titular, QStringLiteral("silent for %1 ms, its name claimed by %2").arg(silencio).arg(cliente->extremo));
+        return Unir(cliente, nombre);
+    }
+    if (plazoCumplido) {
+        Expulsar(cliente, QStringLiteral("name \"%1\" held by a live link (%2)")
+                              .arg(NombreParaRegistro(nombre), titular->extremo));
+        return;
+    }
+    cliente->reclamo = nombre;
+    cliente->visto = titular->ultimo;
+    ++reclamos_;
+    Anotar(QStringLiteral("hold %1: name \"%2\" held by %3, silent for %4 ms")
+               .arg(cliente->extremo, NombreParaRegistro(nombre), titular->extremo)
+               .arg(silencio));
+    QTimer::singleShot(std::max<qint64>(0, limites_.silencioMs - silencio), Qt::PreciseTimer, cliente,
+                       [this, cliente] { ResolverReclamo(cliente); });
+}
+
+// The limit has passed, or the holder left (then at once, not at the end of the wait).
+void Central::ResolverReclamo(Cliente* cliente) {
+    if (cliente->fuera || cliente->reclamo.isEmpty()) return;
+    const QString reclamado = std::exchange(cliente->reclamo, QString());
+    --reclamos_;
+    Reclamar(cliente, reclamado, true);
+    if (!cliente->fuera) {
+        cliente->conexion.PausarLectura(false);
+        Cortar(cliente);  // what it sent meanwhile, in order
+    }
+    Despachar();
+}
+
+// The holder of a claimed name spoke: it is alive, and the claims on its name are refused now rather
+// than at the end of their wait.
+void Central::Desmentir(Cliente* titular) {
+    for (Cliente* otro : clientes_) {
+        if (otro->reclamo == titular->nombre)
+            QTimer::singleShot(0, otro, [this, otro] { ResolverReclamo(otro); });
+    }
+}
+
+void Central::Unir(Cliente* cliente, const QString& nombre) {
     cliente->nombre = nombre;
     SinNombre(-1);
     Anotar(QStringLiteral("join ") + cliente->Descripcion());
+}
+
+Central::Cliente* Central::Titular(const QString& nombre) const {
+    const auto titular = std::find_if(clientes_.begin(), clientes_.end(),
+                                      [&](const Cliente* c) { return c->nombre == nombre; });
+    return titular == clientes_.end() ? nullptr : *titular;
 }
 
 void Central::Enrutar(Cliente* cliente, tMensaje mensaje) {
@@ -190,7 +316,39 @@ void Central::Despachar() {
                 Baja(cliente);
             else if (cliente->conexion.Pendientes() > limites_.salida)
                 Expulsar(cliente, QStringLiteral("more than %1 bytes unsent").arg(limites_.salida));
+            else if (cliente->conexion.Pendientes() > 0 && !cliente->atrasado) {
+                cliente->atrasado = true;
+                atrasados_.push_back(cliente);
+            }
         }
+        Presupuesto();  // its departure notices go out in the next round
+    }
+}
+
+// All clients together may hold so many unsent bytes (counted as the memory their queues hold):
+// past that, the slowest readers (those with the most bytes waiting) are dropped first, until the
+// rest fits.
+void Central::Presupuesto() {
+    qint64 total = 0;
+    std::erase_if(atrasados_, [&total](Cliente* c) {
+        const bool vacia = c->conexion.Pendientes() == 0;
+        if (vacia)
+            c->atrasado = false;
+        else
+            total += c->conexion.Memoria();
+        return vacia;
+    });
+    if (total <= limites_.salidaTotal) return;
+    std::vector<Cliente*> orden = atrasados_;
+    std::sort(orden.begin(), orden.end(), [](const Cliente* a, const Cliente* b) {
+        return a->conexion.Pendientes() > b->conexion.Pendientes();
+    });
+    for (Cliente* cliente : orden) {
+        if (total <= limites_.salidaTotal) break;
+        total -= cliente->conexion.Memoria();
+        Expulsar(cliente, QStringLiteral("slowest reader, %1 bytes unsent while all clients' passed %2")
+                              .arg(cliente->conexion.Pendientes())
+                              .arg(limites_.salidaTotal));
     }
 }
 
@@ -203,7 +361,12 @@ void Central::Expulsar(Cliente* cliente, const QString& motivo) {
 void Central::Baja(Cliente* cliente) {
     if (cliente->fuera) return;
     cliente->fuera = true;
+    if (!cliente->reclamo.isEmpty()) --reclamos_;
     std::erase(clientes_, cliente);
+    if (cliente->atrasado) std::erase(atrasados_, cliente);
+    if (--porDireccion_[cliente->direccion] <= 0) porDireccion_.remove(cliente->direccion);
+    if (porDireccion_.value(cliente->direccion) < limites_.porDireccion) avisadas_.remove(cliente->direccion);
+    if (static_cast<int>(clientes_.size()) < limites_.conexiones) llena_ = false;
     cliente->conexion.Cerrar();
     escucha_.DescriptorLibre();
     // Callers up the stack may still hold the pointer: it goes when control is back in the loop.
@@ -214,6 +377,7 @@ void Central::Baja(Cliente* cliente) {
         return;
     }
     Anotar(QStringLiteral("leave ") + cliente->Descripcion());
+    if (reclamos_ > 0) Desmentir(cliente);  // its name is free: the claims on it are settled now
     const QByteArray baja =
         ArmarTrama({QString(), QString(), QStringLiteral("*"), CMD_BAJA, cliente->nombre});
     for (Cliente* otro : clientes_) {
@@ -221,9 +385,6 @@ void Central::Baja(Cliente* cliente) {
     }
 }
 
-// Connections that have not said who they are may only hold so many descriptors: beyond that, new
-// ones wait in the kernel's queue.
 void Central::SinNombre(int cambio) {
     sinNombre_ += cambio;
-    escucha_.Pausar(sinNombre_ >= limites_.sinNombre);
 }

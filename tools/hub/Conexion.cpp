@@ -7,10 +7,18 @@
 
 #include <cerrno>
 
+namespace {
+constexpr int kBufferEnvio = 64 * 1024;
+}  // namespace
+
 Conexion::Conexion(int fd, QObject* parent)
     : QObject(parent), fd_(fd), lectura_(fd, QSocketNotifier::Read), escritura_(fd, QSocketNotifier::Write) {
     const int uno = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    // The kernel would otherwise grow a slow reader's send buffer to megabytes, out of the reach of
+    // the hub's own limits on unsent bytes.
+    const int envio = kBufferEnvio;
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &envio, sizeof envio);
     escritura_.setEnabled(false);
     connect(&lectura_, &QSocketNotifier::activated, this, [this] {
         if (Legible) Legible();

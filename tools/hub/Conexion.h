@@ -19,9 +19,13 @@ public:
     // Sends what is queued; false when the connection failed.
     bool Vaciar();
     qsizetype Pendientes() const { return salida_.size() - enviados_; }
+    // What the queue holds in memory: its bytes and the room it grew for more.
+    qsizetype Memoria() const { return salida_.capacity(); }
     // Closes the descriptor at once; nothing more is read or sent.
     void Cerrar();
     bool Abierta() const { return fd_ >= 0; }
+    // While paused the peer's bytes wait in the kernel and Legible is not called.
+    void PausarLectura(bool pausa) { lectura_.setEnabled(fd_ >= 0 && !pausa); }
 
     std::function<void()> Legible;
     std::function<void()> Fallo;  // a deferred send failed

@@ -21,11 +21,16 @@ bool EsControl(QChar c) {
 bool EsByteDeControl(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
+
+bool EsComodin(QChar c) {
+    return c == u'*' || c == u'?';
+}
 }  // namespace
 
 bool NombreAdmisible(const QString& nombre) {
     return !nombre.isEmpty() && nombre.size() <= 255 && TextoDeCabecera(nombre) &&
-           std::none_of(nombre.begin(), nombre.end(), EsByteDeControl);
+           std::none_of(nombre.begin(), nombre.end(), EsByteDeControl) &&
+           std::none_of(nombre.begin(), nombre.end(), EsComodin);
 }
 
 QString TextoParaRegistro(const QString& texto) {

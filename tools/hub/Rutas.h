@@ -15,7 +15,8 @@ bool CoincideDestino(const QString& nombre, const QString& destino);
 bool TextoDeCabecera(const QString& texto);
 
 // A client name the hub registers: a header text of 1 to 255 characters, none of them a control
-// character (a line break in a name would write lines of its own into the log).
+// character (a line break in a name would write lines of its own into the log) nor a wildcard ("*",
+// "?"): a name is one client, and an answer sent to it must never reach a crowd.
 bool NombreAdmisible(const QString& nombre);
 
 // A text received from a client as the log shows it: backslashes doubled and every control character

@@ -1,8 +1,13 @@
-// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]...: the suite's message hub. Runs until
-// SIGTERM or SIGINT.
+// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]... [limits]: the suite's message hub.
+// Runs until SIGTERM or SIGINT. The limits (--max-clients, --max-per-address, --max-unsent,
+// --max-unsent-total, --silence-ms) are in the README.
+#include <sys/resource.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "Central.h"
 #include "common/hub/PararConSenales.h"
@@ -10,6 +15,17 @@
 namespace {
 void Salir(const QString& texto) {
     std::fprintf(stderr, "vastel-hub: %s\n", texto.toLocal8Bit().constData());
+}
+
+// Descriptors kept free beyond the clients' (standard streams, the listening socket, the event loop's
+// own, and one to accept and close a connection over the caps).
+constexpr int kReservaDescriptores = 16;
+
+// A whole number of at least `minimo`; nullopt for anything else.
+std::optional<qint64> Numero(const QString& texto, qint64 minimo) {
+    bool valido = false;
+    const qint64 n = texto.toLongLong(&valido);
+    return valido && n >= minimo ? std::optional<qint64>(n) : std::nullopt;
 }
 }  // namespace
 
@@ -29,6 +45,20 @@ int main(int argc, char* argv[]) {
                         QStringLiteral("Accept clients from this network (address/prefix, or one address); "
                                        "repeat for several. Default: loopback only."),
                         QStringLiteral("network")});
+    const Central::Limites omision;
+    const auto limite = [&](const char* nombre, const QString& texto, qint64 valor) {
+        opciones.addOption({QString::fromLatin1(nombre), texto, QStringLiteral("n"), QString::number(valor)});
+    };
+    limite("max-clients", QStringLiteral("Connections at once in all (kept below the descriptor limit)."),
+           omision.conexiones);
+    limite("max-per-address", QStringLiteral("Connections at once from one source address."), omision.porDireccion);
+    limite("max-unsent", QStringLiteral("Unsent bytes one client may have before it is dropped."), omision.salida);
+    limite("max-unsent-total",
+           QStringLiteral("Unsent bytes of all clients together; past it the slowest readers are dropped."),
+           omision.salidaTotal);
+    limite("silence-ms",
+           QStringLiteral("Silence after which a client's name goes to a new connection that claims it."),
+           omision.silencioMs);
     opciones.process(app);
 
     const QHostAddress direccion(opciones.value(QStringLiteral("listen")));
@@ -43,17 +73,48 @@ int main(int argc, char* argv[]) {
         Salir(QStringLiteral("bad --allow"));
         return 2;
     }
+    Central::Limites limites;
+    const auto clientes = Numero(opciones.value(QStringLiteral("max-clients")), 1);
+    const auto porDireccion = Numero(opciones.value(QStringLiteral("max-per-address")), 1);
+    const auto salida = Numero(opciones.value(QStringLiteral("max-unsent")), 1);
+    const auto salidaTotal = Numero(opciones.value(QStringLiteral("max-unsent-total")), 1);
+    const auto silencio = Numero(opciones.value(QStringLiteral("silence-ms")), 1);
+    if (!clientes || !porDireccion || !salida || !salidaTotal || !silencio || *clientes > 1000000 ||
+        *porDireccion > 1000000 || *silencio > 3600000) {
+        Salir(QStringLiteral("bad limit"));
+        return 2;
+    }
+    rlimit descriptores{};
+    qint64 conexiones = *clientes;
+    if (::getrlimit(RLIMIT_NOFILE, &descriptores) == 0 && descriptores.rlim_cur != RLIM_INFINITY)
+        conexiones = std::min<qint64>(conexiones, static_cast<qint64>(descriptores.rlim_cur) - kReservaDescriptores);
+    if (conexiones < 1) {
+        Salir(QStringLiteral("too few file descriptors for any client"));
+        return 1;
+    }
+    limites.conexiones = static_cast<int>(conexiones);
+    limites.porDireccion = static_cast<int>(*porDireccion);
+    limites.salida = *salida;
+    limites.salidaTotal = *salidaTotal;
+    limites.silencioMs = static_cast<int>(*silencio);
     if (!PararConSenales(app)) {
         Salir(QStringLiteral("cannot install the signal handlers"));
         return 1;
     }
-    Central central(Central::Limites{}, *permitidas);
+    Central central(limites, *permitidas);
     if (!central.Escuchar(direccion, static_cast<quint16>(puerto))) {
         Salir(QStringLiteral("cannot listen on ") + direccion.toString() + u':' + QString::number(puerto) +
               QStringLiteral(": ") + central.Error());
         return 1;
     }
     Salir(QStringLiteral("clients from ") + permitidas->Texto());
+    Salir(QStringLiteral("limits: %1 connections, %2 per address, %3 bytes unsent per client, %4 in all, "
+                         "a name freed after %5 ms of silence")
+              .arg(limites.conexiones)
+              .arg(limites.porDireccion)
+              .arg(limites.salida)
+              .arg(limites.salidaTotal)
+              .arg(limites.silencioMs));
     Salir(QStringLiteral("listening on ") + direccion.toString() + u':' + QString::number(central.Puerto()));
     const int codigo = app.exec();
     central.Cerrar();

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int kReintentoMs = 1000;
+constexpr int kLatidoMs = 5000;  // as the console's client
 
 // One log line per frame, whatever its data holds.
 QString Visible(QString texto) {
@@ -21,6 +22,11 @@ ConexionHub::ConexionHub(const QString& hub, const QString& nombreCliente, QObje
     reintento_.setSingleShot(true);
     reintento_.setInterval(kReintentoMs);
     connect(&reintento_, &QTimer::timeout, this, [this] { socket_.connectToHost(host_, puerto_); });
+    latido_.setInterval(kLatidoMs);
+    connect(&latido_, &QTimer::timeout, this, [this] {
+        if (socket_.state() == QAbstractSocket::ConnectedState)
+            EnviarTrama({QString(), nombre_, QString(), CMD_LATIDO, QStringLiteral("OCULTO")});
+    });
     connect(&socket_, &QTcpSocket::connected, this, &ConexionHub::AlConectar);
     connect(&socket_, &QTcpSocket::disconnected, this, &ConexionHub::AlPerder);
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this] {
@@ -55,6 +61,7 @@ void ConexionHub::AlConectar() {
     EnviarTrama({QString(), nombre_, QString(), CMD_NOMBRE, nombre_});
     EnviarTrama({QString(), nombre_, QString(), CMD_IP, socket_.localAddress().toString()});
     EnviarTrama({QString(), nombre_, QString(), CMD_VERSION, VersionApp()});
+    latido_.start();
     if (Conectado) Conectado();
 }
 
@@ -97,6 +104,7 @@ void ConexionHub::Recibir(QByteArrayView bytes) {
             Anotar(nombre_, QStringLiteral("got a malformed frame: ") + Visible(De1252(trama)));
             continue;
         }
+        if (mensaje->cmd == CMD_LATIDO) continue;  // the answers to its own keep-alives
         Anotar(nombre_, QStringLiteral("got %1 from %2 to %3 cmd %4 data \"%5\"")
                             .arg(mensaje->name, mensaje->orig, mensaje->dest, QString::number(mensaje->cmd),
                                  Visible(mensaje->data)));

@@ -47,5 +47,6 @@ private:
     QString nombre_;
     QTcpSocket socket_;
     QTimer reintento_;
+    QTimer latido_;  // the hub takes a long-silent client's name for a newcomer that claims it
     CortadorTramas cortador_{kMaximoTramaDelHub};
 };

@@ -5,6 +5,7 @@
 // lights (semaforo.cpp), and those of the later concerns (grid, passes, screens).
 #include <QLockFile>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -397,6 +398,8 @@ private:
     // Dispatcher steps (mensajes.cpp).
     void PreComprobaciones(const tMensaje& m);
     bool DatosCorrectos(const tMensaje& m) const;
+    bool RemitenteAdmitido(const tMensaje& m);
+    QSet<QString> rechazosAnotados;  // word and sender of each frame dropped for its sender, logged once
     void Despacha(const tMensaje& m);
     void msgESTADO(const tMensaje& m);
     void msgConectarPalvor(const tMensaje& m);

@@ -1,10 +1,12 @@
 // What the console hears from the hub and answers: the dispatcher of received frames, the search
 // for the timing program, the console's presence for the screens, and the reconnect address.
 #include <QCoreApplication>
+#include <QHash>
 
 #include "common/db/clsDB.h"
 #include "common/hub/clsCliente.h"
 #include "common/hub/modWinSock.h"
+#include "common/log/clsArchivo.h"
 #include "common/media/modSpeak.h"
 #include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
@@ -24,6 +26,58 @@ QString DestinoConsolas() {
 }
 
 using Manejador = void (frmPrincipal::*)(const tMensaje&);
+
+// A console's kind in the table below: the application title, whatever it is at run time.
+const QString kConsola = QStringLiteral("(consola)");
+
+// The hub stamps every routed frame with its sender's name, and a name is held by one link at a time:
+// the part after its last "." says which program sent it. The hub's own answers carry no sender ("").
+QString ClaseDe(const QString& orig) {
+    const qsizetype punto = orig.lastIndexOf(u'.');
+    if (punto < 0) return orig.isEmpty() ? QString() : QStringLiteral("-");  // a name of no program
+    const QString clase = orig.mid(punto + 1);
+    return clase == QCoreApplication::applicationName() ? kConsola : clase;
+}
+
+// For each word the console acts on, the programs that send it: the timing program, the screens,
+// another console, the cash desk, or the hub answering a presence query. A word not listed here
+// (APAGAR and PASE_MODIFICADO: any program of the suite) is taken from anyone.
+const QHash<QString, QStringList>& Remitentes() {
+    static const QString& consola = kConsola;
+    static const QString palvor = QStringLiteral("Palvor");
+    static const QString caja = QStringLiteral("Caja");
+    static const QHash<QString, QStringList> tabla = {
+        {QStringLiteral("ESTADO"), {consola}},
+        {QStringLiteral("ConectarPalvor"), {QString()}},
+        {QStringLiteral("INICIOPARO"), {consola}},
+        {QStringLiteral("INICIADO"), {palvor}},
+        {QStringLiteral("PARADO"), {palvor}},
+        {QStringLiteral("INIC_TANDA"), {palvor}},
+        {QStringLiteral("PASE"), {palvor}},
+        {QStringLiteral("PANTALLA"), {consola}},
+        {QStringLiteral("VASTEL"), {QString()}},
+        // The screens report the page they show; consoles send it too.
+        {QStringLiteral("PANTALLA_ACTIVA"), {consola, QStringLiteral("Lustrel")}},
+        {QStringLiteral("TICKET"), {caja}},  // a sale
+        {QStringLiteral("APAGADO"), {consola}},
+        {QStringLiteral("SEMAFORO_VERDE"), {consola}},
+    };
+    return tabla;
+}
+
+// A text received from the hub as the log shows it: one line, whatever it holds.
+QString ParaRegistro(const QString& texto) {
+    QString escrito;
+    for (const QChar c : texto) {
+        if (c == u'\\')
+            escrito += QStringLiteral("\\\\");
+        else if (c.category() == QChar::Other_Control)
+            escrito += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            escrito += c;
+    }
+    return escrito;
+}
 
 }  // namespace
 
@@ -63,7 +117,7 @@ void frmPrincipal::objCliente_ReConectar(bool& /*ReCon*/, QString& Host, int& Pu
 
 void frmPrincipal::objCliente_Mensaje(QString& strData) {
     const std::optional<tMensaje> m = LeerMensaje(strData);
-    if (!m || !DatosCorrectos(*m)) return;
+    if (!m || !DatosCorrectos(*m) || !RemitenteAdmitido(*m)) return;
     // Speaking the frame serves the event queue.
     PreComprobaciones(*m);
     if (!ProgramaEnMarcha()) return;
@@ -77,6 +131,21 @@ bool frmPrincipal::DatosCorrectos(const tMensaje& m) const {
                                           QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("VASTEL")};
     if (!conEntero.contains(m.name)) return true;
     return Entero(m.data).has_value();
+}
+
+// A word from a program that does not send it is dropped whole (nor spoken), and logged once for
+// that sender and word.
+bool frmPrincipal::RemitenteAdmitido(const tMensaje& m) {
+    const auto remitentes = Remitentes().constFind(m.name);
+    if (remitentes == Remitentes().cend() || remitentes->contains(ClaseDe(m.orig))) return true;
+    const QString clave = m.name + u'\n' + m.orig;
+    if (!rechazosAnotados.contains(clave)) {
+        rechazosAnotados.insert(clave);
+        if (objArchivo)
+            objArchivo->Escribe(QStringLiteral("Mensaje %1 de \"%2\" ignorado: ese programa no lo envía")
+                                    .arg(ParaRegistro(m.name), ParaRegistro(m.orig)));
+    }
+    return false;
 }
 
 void frmPrincipal::PreComprobaciones(const tMensaje& m) {

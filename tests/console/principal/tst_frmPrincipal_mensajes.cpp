@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "common/db/clsDB.h"
 #include "common/hub/clsCliente.h"
 #include "common/ini/clsINI.h"
+#include "common/log/clsArchivo.h"
 #include "common/util/Ticks.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void inicTandaGuardaLaTanda();
     void tramaMalaNoCambiaNada_data();
     void tramaMalaNoCambiaNada();
+    void soloDeQuienLaEnvia_data();
+    void soloDeQuienLaEnvia();
     void reconexionConLosValoresDeLaBase();
     void destinoDeLaPantallaPrincipal_data();
     void destinoDeLaPantallaPrincipal();
@@ -206,7 +210,7 @@ void tst_frmPrincipal_mensajes::estadoContestado() {
     auto c = NuevaConsola();
     QVERIFY(c);
     ClientePrueba asker;
-    QVERIFY(asker.Conectar(hub_.Puerto(), QStringLiteral("PREGUNTA.Palvor")));
+    QVERIFY(asker.Conectar(hub_.Puerto(), QStringLiteral("PREGUNTA.Vastel")));
     c->w->cmdInicioParo->Tag = tag;
     c->w->lngSegundosFase = segundosFase;
     c->w->tmrSemaforo->Tag = QString::number(TickMs() - 5000u);
@@ -341,7 +345,7 @@ void tst_frmPrincipal_mensajes::apagarProgramaElApagado() {
 void tst_frmPrincipal_mensajes::inicTandaGuardaLaTanda() {
     auto c = NuevaConsola();
     QVERIFY(c);
-    c->Entra(QStringLiteral("INIC_TANDA"), CMD_MENSAJE, QStringLiteral("42"));
+    c->Entra(QStringLiteral("INIC_TANDA"), CMD_MENSAJE, QStringLiteral("42"), QStringLiteral("X.Palvor"));
     QCOMPARE(c->w->lngIdTanda, 42);
 }
 
@@ -403,6 +407,119 @@ void tst_frmPrincipal_mensajes::tramaMalaNoCambiaNada() {
 }
 
 // Before each reconnection the hub's address is read again from the database.
+void tst_frmPrincipal_mensajes::soloDeQuienLaEnvia_data() {
+    QTest::addColumn<QString>("palabra");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QString>("datos");
+    QTest::addColumn<QString>("ajeno");
+    QTest::addColumn<QString>("propio");
+    const auto fila = [](const char* palabra, int cmd, const char* datos, const char* ajeno, const char* propio) {
+        QTest::newRow(QStringLiteral("%1 de %2").arg(palabra, ajeno).toUtf8().constData())
+            << palabra << cmd << datos << ajeno << propio;
+    };
+    // The timing program's words, from the cash desk, a screen and another console.
+    fila("INICIADO", CMD_MENSAJE, "595000", "CRONO.Caja", "CRONO.Palvor");
+    fila("PARADO", CMD_MENSAJE, "", "CRONO.Caja", "CRONO.Palvor");
+    fila("PASE", CMD_MENSAJE, "5", "PC05.Lustrel", "CRONO.Palvor");
+    fila("INIC_TANDA", CMD_MENSAJE, "42", "OTRA.Vastel", "CRONO.Palvor");
+    // Another console's.
+    fila("ESTADO", CMD_MENSAJE, "", "CRONO.Caja", "OTRA.Vastel");
+    fila("INICIOPARO", CMD_MENSAJE, "", "CRONO.Palvor", "OTRA.Vastel");
+    fila("PANTALLA", CMD_MENSAJE, "1", "PC05.Lustrel", "OTRA.Vastel");
+    fila("SEMAFORO_VERDE", CMD_MENSAJE, "", "CRONO.Caja", "OTRA.Vastel");
+    fila("APAGADO", CMD_MENSAJE, "1", "PISTA.Caja", "PISTA.Vastel");
+    // The screens' and the cash desk's (a changed pass, like APAGAR, may come from any program).
+    fila("PANTALLA_ACTIVA", CMD_MENSAJE, "1", "CRONO.Palvor", "PC05.Lustrel");
+    fila("TICKET", CMD_MENSAJE, "", "CRONO.Palvor", "CAJA1.Caja");
+    // The hub's answers to presence queries carry no sender; a client's frame always does.
+    fila("VASTEL", CMD_PRESENCIA, "1", "CRONO.Palvor", "");
+    fila("ConectarPalvor", CMD_PRESENCIA, "1", "CRONO.Caja", "");
+    // A name with no program in it.
+    fila("INICIADO", CMD_MENSAJE, "595000", "Palvor", "CRONO.Palvor");
+}
+
+// A word from a program that does not send it changes no row, says nothing and leaves the window
+// as it was, and it is logged once however often it comes; from the program that sends it, it acts.
+void tst_frmPrincipal_mensajes::soloDeQuienLaEnvia() {
+    QFETCH(QString, palabra);
+    QFETCH(int, cmd);
+    QFETCH(QString, datos);
+    QFETCH(QString, ajeno);
+    QFETCH(QString, propio);
+    // Passes waiting in the pit and passes on the track.
+    QVERIFY(bd_->ejecutar(QStringLiteral("DELETE FROM pases")));
+    QVERIFY(bd_->ejecutar(QStringLiteral(
+        "INSERT INTO pases (estado, usado) VALUES (1, 0), (1, 0), (1, 0), (1, 0), (2, 0), (2, 0)")));
+    QTemporaryDir registro;
+    objArchivo = std::make_unique<clsArchivo>();
+    objArchivo->Abrir(registro.path(), QStringLiteral("PISTA"));
+    auto c = NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    QTRY_VERIFY(w.vntDatos.isEmpty());
+    w.blnPalvorConectado = false;
+    w.ReintentaPalvor(false);
+    w.cmdInicioParo->Tag = QStringLiteral("0");
+    w.cmdInicioParo->setText(QStringLiteral("INICIAR"));
+    w.lngIdTanda = 7;
+    w.blnApagadoRecibido = false;
+    w.strModo = QStringLiteral("V10");
+    w.lngInicioTanda = TickMs() - 120000u;
+    w.RedimDatos(1);
+    w.vntDatos[1] = QStringLiteral("1");
+    QTest::qWait(200);
+    const auto tablas = [&] {
+        return bd_->consultar(QStringLiteral("SELECT CONCAT_WS(':', id, estado, usado) FROM pases ORDER BY id")) +
+               bd_->consultar(QStringLiteral("SELECT CONCAT_WS(':', COUNT(*), MAX(id)) FROM tandas")) +
+               bd_->consultar(QStringLiteral(
+                   "SELECT CONCAT_WS(':', id, estado_id, nota, llenado_deposito) FROM karts ORDER BY id"));
+    };
+    const auto ventana = [&] {
+        return QStringList{QString::number(w.blnPalvorConectado), QString::number(w.tmrCronoKEP->Activo()),
+                           w.cmdInicioParo->text(), w.cmdInicioParo->Tag,
+                           QString::number(w.cmdInicioParo->isEnabled()), QString::number(w.lngIdTanda),
+                           QString::number(w.vntDatos.size()), QString::number(w.blnSalir),
+                           QString::number(w.blnApagadoRecibido), QString::number(w.chkSemaforo->Value()),
+                           QString::number(w.tmrCrono->Enabled()), QString::number(w.tmrApagarPC->Activo())};
+    };
+    const QStringList filas = tablas();
+    const QStringList estado = ventana();
+    const auto dichas = c->Dichas().size();
+    const qint64 sentencias = [&] {
+        return w.objDB->GetCampoDBErr(QStringLiteral("Value"), QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"),
+                                      0, nullptr, -1)
+            .toLongLong();
+    }();
+
+    for (int i = 0; i < 2; ++i) c->Entra(palabra, cmd, datos, ajeno);
+    QTest::qWait(300);
+    QCOMPARE(tablas(), filas);
+    QCOMPARE(ventana(), estado);
+    QCOMPARE(c->Dichas().size(), dichas);
+    const qint64 despues = w.objDB->GetCampoDBErr(QStringLiteral("Value"),
+                                                  QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"), 0,
+                                                  nullptr, -1)
+                               .toLongLong();
+    QCOMPARE(despues - sentencias, qint64(1));  // the count itself
+    QFile archivo(objArchivo->NombreArchivo());
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const QString log = QString::fromLatin1(archivo.readAll());
+    QCOMPARE(log.count(QStringLiteral("Mensaje %1 de \"%2\" ignorado").arg(palabra, ajeno)), 1);
+
+    c->Entra(palabra, cmd, datos, propio);
+    QTest::qWait(300);
+    const qint64 alFinal = w.objDB->GetCampoDBErr(QStringLiteral("Value"),
+                                                  QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"), 0,
+                                                  nullptr, -1)
+                               .toLongLong();
+    const bool actuo = tablas() != filas || ventana() != estado || c->Dichas().size() != dichas ||
+                       alFinal - despues > 1;
+    QVERIFY2(actuo, "the right sender's word did nothing");
+    w.tmrApagarPC->SetEnabled(false);
+    c.reset();
+    objArchivo.reset();
+}
+
 void tst_frmPrincipal_mensajes::reconexionConLosValoresDeLaBase() {
     frmPrincipal w;
     w.CreaObjetos();

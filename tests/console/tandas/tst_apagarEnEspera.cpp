@@ -121,6 +121,8 @@ void tst_apagarEnEspera::apagarEnLaEspera() {
     // Another console is connected: the exit routine's closing pause ends as soon as the hub says so.
     ClientePrueba otra;
     QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
+    ClientePrueba crono;  // a session start comes from the timing program only
+    QVERIFY(crono.Conectar(pista_.PuertoHub(), QStringLiteral("CRONO.Palvor")));
     const qsizetype lucesAntes = pista_.Luces().size();
     const QString consola = Pista::kOrdenador + QStringLiteral(".Vastel");
 
@@ -145,7 +147,7 @@ void tst_apagarEnEspera::apagarEnLaEspera() {
             if (esperada) aqui->devuelto = true;
         };
         if (espera == u"luces")
-            otra.Enviar(palabra, consola, CMD_MENSAJE, QStringLiteral("0"));
+            crono.Enviar(palabra, consola, CMD_MENSAJE, QStringLiteral("0"));
         else
             otra.Enviar(palabra, consola, CMD_HABLAR, kTextoLargo);
         apagar();
