@@ -6,13 +6,6 @@
 # the point is what the operator sees, on the screen.
 # Usage: manana.sh SOURCE_DIR BIN_DIR RUN_DIR   (RUN_DIR is emptied first and kept for a look after)
 set -euo pipefail
-# The morning runs from ten o'clock of the day it starts on, on every clock it starts (database,
-# hub, stations, stand-ins share one), so midnight never falls inside a run and the hour is always
-# the same. The monotonic clock stays the real one: timers and sound follow it.
-if [ -z "${VASTEL_MANANA_RELOJ:-}" ]; then
-  export VASTEL_MANANA_RELOJ=1 FAKETIME_DONT_FAKE_MONOTONIC=1
-  exec faketime "$(date +%F) 10:00:00" bash "$0" "$@"
-fi
 ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3
 "$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
 rm -rf "$RUN"; mkdir -p "$RUN"
