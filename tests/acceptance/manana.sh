@@ -204,12 +204,11 @@ kill -KILL "$(base_pid)"
 espera 10 "the server is gone" bash -c "! mariadb-admin --no-defaults --socket='$DB/s' ping"
 "$ROOT/scripts/dbserver" start "$DB" "$DB_PORT" >>"$LOGS/dbserver.log" 2>&1 || falla "database restart"
 ok "the database server is back on port $DB_PORT"
-# What the console writes next (the session row again, on the session state after the hub's
-# restart) must reach the restarted server: the row is cleared here to see it come back.
-sql "UPDATE tandas SET nombre=NULL, modo_carrera_id=NULL WHERE id=$TANDA"
+# What the console writes next (the passes at the stop) must reach the restarted server.
 
 paso "the hub restarts during the session"
 PERDIDAS=$(cuenta_log cronometraje "retrying")
+PAGINAS=$(cuenta_log pantalla "got PANTALLA_ACTIVA from")
 para hub
 espera 10 "the timing program misses the hub" en_log cronometraje "retrying" $((PERDIDAS + 1))
 hub_iniciar "$HUB_PORT"
@@ -218,14 +217,16 @@ for c in CONTROL.Vastel CAJA1.Vastel CRONO.Palvor CONTROL.Lustrel OBSERVA.Vastel
 done
 espera 20 "CONTROL asks the session state again" \
   en_log cronometraje "got ESTADO from CONTROL.Vastel to *.Palvor" 2
-# A console coming back to the hub resets the main screen to its first page, whose sessions have no
-# name; the session row is written again from the state the timing program reports.
-espera 10 "the main screen is back on its first page" \
-  en_log observador "$(trama PANTALLA_ACTIVA CONTROL.Lustrel '*.Vastel' 1)" 2
-espera 10 "CONTROL writes the session row to the restarted database" \
-  sql_es "SELECT CONCAT(IFNULL(nombre, 'sin nombre'), ' ', modo_carrera_id) FROM tandas WHERE id=$TANDA" "sin nombre 1"
+# The consoles learn the session already running: the main screen keeps its page, the session
+# its name.
+espera 10 "CAJA1 asks the session state again" en_log cronometraje "got ESTADO from CAJA1.Vastel to *.Palvor" 2
 CRUCES=$(cuenta_log observador "$(trama PASE CRONO.Palvor '*.Vastel' 1)")
 espera 10 "the crossings go on" en_log observador "$(trama PASE CRONO.Palvor '*.Vastel' 1)" $((CRUCES + 1))
+compara_sql "SELECT CONCAT(IFNULL(nombre, 'sin nombre'), ' ', modo_carrera_id) FROM tandas WHERE id=$TANDA" \
+  "CARRERA 1" "the session keeps its name and mode"
+[ "$(cuenta_log pantalla "got PANTALLA_ACTIVA from")" -eq "$PAGINAS" ] ||
+  falla "a console sent the main screen a page during the session"
+ok "the main screen stays on its page"
 vivo consola-CONTROL || falla "CONTROL's console ended"
 vivo consola-CAJA1 || falla "CAJA1's console ended"
 ok "both consoles carried on"
@@ -240,7 +241,7 @@ espera 10 "the start button is green again" tono_es CONTROL 232 36 verde
 espera 30 "after the red phase the lights go off" en_log semaforo "GET /apagado" 3
 espera 10 "the passes on the track are used up" \
   sql_es "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases WHERE id IN ($EN_PISTA)" "$(lista_en_pista 21)"
-# The hub's restart had put the main screen back on its first page.
+# Stopped, the next turn's page goes to the main screen.
 espera 10 "the next turn's page goes to the main screen" \
   en_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 3)" $((PAGINAS + 1))
 compara_sql "SELECT GROUP_CONCAT(CONCAT(id, ':', estado, usado) ORDER BY id) FROM pases

@@ -6,6 +6,7 @@
 #include "common/db/ResultadoMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/util/modGeneral.h"
+#include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 #include "console/rejilla/ColoresCelda.h"
 #include "console/rejilla/RejillaKarts.h"
@@ -141,14 +142,13 @@ void frmPrincipal::PonSensores(int c, qint64 IdKart) {
         s->Visible = ver;
         PintaSensor(*s, false, kGrisClaro, 0);
     }
-    RedimDatos(1);
+    const DatosPrestados prestados(*this, 1);
     vntDatos[1] = c;
     objDB->SearchDB_SQL(
         QStringLiteral("SELECT sensores.*, karts_sensores.estado FROM karts_sensores LEFT JOIN "
                        "sensores ON karts_sensores.sensor_id=sensores.id WHERE karts_sensores.kart_id=") +
             QString::number(IdKart),
         QString(), QStringLiteral("SetEstadoSensores"), clsDB::kBuscar);
-    BorraDatos();
 }
 
 void frmPrincipal::FilaSetEstadoSensores(ResultadoMySQL& rst) {

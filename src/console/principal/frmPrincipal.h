@@ -99,7 +99,12 @@ public:
     void PonModoCarreraActivo(bool blnSiguiente);
     void ApagaModoCarrera();
     void SetNombreTanda();
+    // The session named after the page that was active when it started.
+    void SetNombreTanda(const QString& pagina);
     void SetModoCarrera();
+    // The label painted again in the current mode's name and colour (after a session).
+    void MuestraModoCarrera();
+    void AdoptaModoDeLaTanda();
     void lblPantalla_Click();
     void lblModoCarrera_Click();
     void cmdTrazado_Click();
@@ -126,6 +131,12 @@ public:
     void cmdInicioParo_Click();
     void PideInicioParo(bool bEfecto, bool bPreguntar);
     void TandaIniciada(qint32 ms);
+    // yaEnMarcha: the session was already running when this console learnt of it; its passes
+    // went on the track at its start, so only the clock and the lights follow.
+    void TandaIniciada(qint32 ms, bool yaEnMarcha);
+    // A session that has run ms is one this console could not have seen start: it shows it running
+    // already, or it started before the console's present link to the hub.
+    bool TandaYaEnMarcha(qint32 ms) const;
     void TandaParada();
     void cmdSalida_Click();
     void tmrSalida_Timer();
@@ -164,6 +175,13 @@ private:
     void PaseUnKart(qint64 n);
     void PonLuz(const QString& tag, const QString& ajuste, const QString& palabra);
     void FinFaseSemaforo();
+    // The end wait, of which pasadosMs have gone already.
+    void ArmaEsperaFin(qint64 pasadosMs);
+    // The lights of a session learnt already running, as they would be had this console seen it all.
+    void ResincronizaSemaforo();
+    // A pass move of the session's start or stop; a refusal is logged and told to the operator.
+    bool MuevePases(const QString& donde, const QString& cambio, const QString& queNoSeHizo);
+    void AvisaPasesNoMovidos(const QString& queNoSeHizo, const QString& motivo);
     bool FaseAutomatica() const;
     // The session's length, nothing when it is not on record.
     std::optional<qint32> DuracionRegistrada();
@@ -366,6 +384,22 @@ public:
     bool blnPalvorConectado = false;
     bool blnPedidoAqui = false;
     std::uint32_t lngInicioTanda = 0;  // millisecond tick; 0 = no session
+    // Tick of the present link to the hub: a session that started before it was not seen starting.
+    std::uint32_t lngEnlaceHub = 0;
+    // A start or stop was asked (here or at another console) or the stop reported, and the session
+    // shown has not changed since: no further request may go, the timing program would toggle again.
+    bool blnPedidoPendiente = false;
+    // The pending request came from another console.
+    bool blnPedidoAjeno = false;
+    // The session shown was asked for by another console, or learnt already running: its end wait
+    // leaves the stop to the console that started it, unless that one says nothing.
+    bool blnTandaAjena = false;
+    // This console saw the shown session start (its first minute's crossings time the green phase).
+    bool blnInicioVisto = false;
+    // Counts every session shown starting or stopping, so an answer to an old question is known.
+    qint32 lngVistaTanda = 0;
+    // INICIADO is being handled: the called turn's page must not replace the one the session runs on.
+    bool blnIniciandoTanda = false;
     qint32 lngSegundosFase = 0;
     qint32 lngSegundosEspera = 0;
     qint32 lngIdTanda = -1;

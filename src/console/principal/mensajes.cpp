@@ -95,6 +95,8 @@ bool frmPrincipal::Envia(const QString& Nombre, const QString& Destino, qint32 C
 }
 
 void frmPrincipal::objCliente_Conectado(QString& /*RemoteHostIP*/, int& /*Puerto*/) {
+    lngEnlaceHub = TickMs();
+    if (lngEnlaceHub == 0) lngEnlaceHub = 1;
     ReintentaPalvor(true);
     PonVastel(true);
 }
@@ -210,31 +212,57 @@ void frmPrincipal::msgConectarPalvor(const tMensaje& m) {
     blnPalvorConectado = true;
     cmdInicioParo->setEnabled(true);
     cmdSalida->setEnabled(true);
-    PonModoCarreraActivo(false);
+    // During a session the label stays off and the session row keeps the mode it started in.
+    if (cmdInicioParo->Tag != QLatin1String("1")) PonModoCarreraActivo(false);
     Envia(QStringLiteral("ESTADO"), kPalvor, CMD_MENSAJE);
 }
 
 // A start or stop was asked, here or at another console; the state itself changes on the answer.
-void frmPrincipal::msgINICIOPARO(const tMensaje& /*m*/) {
+// Until then no console may ask again (the timing program would toggle once more), so this
+// console's own end wait goes.
+void frmPrincipal::msgINICIOPARO(const tMensaje& m) {
     const bool enMarcha = cmdInicioParo->Tag == QLatin1String("1");
-    if (enMarcha) tmrCrono->SetEnabled(false);
+    blnPedidoPendiente = true;
+    if (!objCliente || m.orig != objCliente->NombreCliente()) blnPedidoAjeno = true;
+    if (enMarcha) {
+        tmrCrono->SetEnabled(false);
+        tmrCronoEspera->SetEnabled(false);
+    }
     cmdInicioParo->setText(enMarcha ? QStringLiteral("(parando...)") : QStringLiteral("(iniciando...)"));
     cmdInicioParo->setEnabled(false);
     cmdSalida->setEnabled(false);
 }
 
+// A session this console could not have seen start (it shows it running, or it began before the
+// present link) is only followed: its passes, name and mode were set at its start.
 void frmPrincipal::msgINICIADO(const tMensaje& m) {
+    const qint32 ms = *Entero(m.data);
+    const bool yaEnMarcha = TandaYaEnMarcha(ms);
+    // Named after the page active when it started: a recount during the speech must not move it on.
+    const QString pagina = lblPantalla->Tag;
+    blnIniciandoTanda = true;
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_inicio"));
+    blnIniciandoTanda = false;
     if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
-    TandaIniciada(*Entero(m.data));
-    if (!ProgramaEnMarcha()) return;
-    SetNombreTanda();
-    SetModoCarrera();
+    if (yaEnMarcha && cmdInicioParo->Tag != QLatin1String("1")) AdoptaModoDeLaTanda();
+    TandaIniciada(ms, yaEnMarcha);
+    if (!ProgramaEnMarcha() || cmdInicioParo->Tag != QLatin1String("1")) return;
+    if (!yaEnMarcha) {
+        SetNombreTanda(pagina);
+        SetModoCarrera();
+    }
     ApagaModoCarrera();
 }
 
 void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
+    // The end wait goes at once: the speech below serves the event queue.
+    tmrCronoEspera->SetEnabled(false);
+    blnPedidoPendiente = true;
+    // A console that has not heard of the main screen's pages yet puts it on its first page, whose
+    // report brings the page list; only once it knows no session runs on the screen.
+    if (lblPantalla->Tag.isEmpty())
+        Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
     if (blnPedidoAqui) Habla(QStringLiteral("tanda_fin"));
     if (!ProgramaEnMarcha()) return;
     blnPedidoAqui = false;
@@ -294,11 +322,15 @@ void frmPrincipal::msgSEMAFORO_VERDE(const tMensaje& /*m*/) {
     if (!chkSemaforo->Value()) chkSemaforo->SetValue(true);
 }
 
+// The main screen's page is left alone while a session may run on it: coming up (each link to the
+// hub) the console does not know yet, and switching off during a session leaves it to the others.
+// Coming up, the first page follows once no session is known to run (PARADO).
 void frmPrincipal::PonVastel(bool bOn) {
     RedimDatos(1);
     vntDatos[1] = bOn ? QStringLiteral("1") : QStringLiteral("0");
     Envia(QStringLiteral("VASTEL"), DestinoConsolas(), CMD_PRESENCIA);
-    Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
+    if (!bOn && cmdInicioParo->Tag != QLatin1String("1"))
+        Envia(QStringLiteral("PANTALLA_ACTIVA"), DestinoPantalla(), CMD_MENSAJE, QStringLiteral("-1"));
 }
 
 void frmPrincipal::PideConexionPalvor() {

@@ -64,12 +64,40 @@ void frmPrincipal::ApagaModoCarrera() {
     lblModoCarrera->setEnabled(false);
 }
 
-// The session follows the active page: page 2 is the qualifying, page 3 the race.
+// A session learnt already running is timed in the mode it started in, which its row holds.
+void frmPrincipal::AdoptaModoDeLaTanda() {
+    if (!objDB) return;
+    // Nothing when the row has no mode or its mode is no longer on record: the console keeps its own.
+    const std::optional<qint32> id = Entero(
+        objDB
+            ->GetCampoDB(QStringLiteral("id"),
+                         QStringLiteral("SELECT id FROM modos_carrera WHERE id=(SELECT modo_carrera_id FROM "
+                                        "tandas ORDER BY id DESC LIMIT 1)"),
+                         0, nullptr, QString())
+            .toString());
+    if (!id || *id == lngIdModoCarrera) return;
+    lngIdModoCarrera = *id;
+    PonModoCarreraActivo(false);
+}
+
+// The label shows the mode again, as it was before the session put it off.
+void frmPrincipal::MuestraModoCarrera() {
+    if (!objDB || lngIdModoCarrera == -1) return;
+    objDB->SearchDB_SQL(
+        QStringLiteral("SELECT * FROM modos_carrera WHERE id=") + QString::number(lngIdModoCarrera),
+        QStringLiteral("modos_carrera"), QStringLiteral("PonModoCarreraActivo"), clsDB::kBuscar);
+}
+
 void frmPrincipal::SetNombreTanda() {
+    SetNombreTanda(lblPantalla->Tag);
+}
+
+// The session follows the page: page 2 is the qualifying, page 3 the race.
+void frmPrincipal::SetNombreTanda(const QString& pagina) {
     QString nombre;
-    if (lblPantalla->Tag == u"2")
+    if (pagina == u"2")
         nombre = QStringLiteral("CLASIFICACION");
-    else if (lblPantalla->Tag == u"3")
+    else if (pagina == u"3")
         nombre = QStringLiteral("CARRERA");
     EditaTanda(QStringLiteral("SetNombreTanda"), nombre.isEmpty() ? QVariant() : QVariant(nombre));
 }

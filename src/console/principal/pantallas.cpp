@@ -61,6 +61,7 @@ void frmPrincipal::lblPantalla_Click() {
 // The page a screen says it shows. The data is a whole number (checked before the dispatch).
 void frmPrincipal::msgPANTALLA_ACTIVA(const tMensaje& m) {
     if (!objDB) return;
+    const bool primera = lblPantalla->Tag.isEmpty();
     objDB->SearchDB_SQL(
         QStringLiteral(
             "SELECT pantallas.id, pantallas.caja_id, pantallas.nombre, "
@@ -69,6 +70,8 @@ void frmPrincipal::msgPANTALLA_ACTIVA(const tMensaje& m) {
             "AND pantallas_columnas.columna=1")
             .arg(*Entero(m.data)),
         QStringLiteral("pantallas"), QStringLiteral("PonPantallaActiva"), clsDB::kBuscar);
+    // The page list has just come: with no session running, the called turn's page follows.
+    if (primera && !lblPantalla->Tag.isEmpty()) ActivaPantallaTurno(QString());
 }
 
 // The first page reported fixes the page list for the rest of the run.

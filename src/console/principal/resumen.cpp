@@ -255,7 +255,7 @@ void frmPrincipal::FormatoCelda(std::uint32_t ColorTexto, std::uint32_t ColorFon
 void frmPrincipal::ActivaPantallaTurno(const QString& strTurno) {
     if (!objDB) return;
     const QString turno = strTurno.isEmpty() ? TurnoActual() : strTurno;
-    if (cmdInicioParo->Tag != QLatin1String("0") || turno == kSinTurno) return;
+    if (cmdInicioParo->Tag != QLatin1String("0") || blnIniciandoTanda || turno == kSinTurno) return;
     const QString pantalla =
         objDB
             ->GetCampoDBErr(

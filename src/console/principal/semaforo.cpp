@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
@@ -28,6 +29,8 @@ constexpr std::uint32_t kGrisOscuro = 0x404040;
 constexpr int kHolguraSemaforoMs = 500;
 // A timer's Interval holds at most this many whole seconds.
 constexpr qint64 kMaximoEsperaS = std::numeric_limits<int>::max() / 1000;
+// Longer than a stop request takes to reach the other consoles through the hub.
+constexpr qint64 kMargenEsperaAjenaMs = 3000;
 
 QString Ajuste(clsDB& db, const QString& campo) {
     return db.GetValorDB(campo).toString();
@@ -219,18 +222,50 @@ void frmPrincipal::FinFaseSemaforo() {
     tmrSemaforo->SetEnabled(false);
     lngSegundosFase = 0;
     if (cmdVerde->Tag == QLatin1String("1")) {
-        if (lngInicioTanda != 0) {
-            // A wait of no seconds ends at once rather than never.
-            lngSegundosEspera = SegundosAjuste(*objDB, QStringLiteral("duracion_espera_fin")).value_or(0);
-            const qint64 segundos = std::min<qint64>(lngSegundosEspera, kMaximoEsperaS);
-            tmrCronoEspera->SetInterval(std::max<int>(1, static_cast<int>(segundos * 1000)));
-            tmrCronoEspera->Tag = QString::number(TickMs());
-            tmrCronoEspera->SetEnabled(true);
-        }
+        if (lngInicioTanda != 0) ArmaEsperaFin(0);
         SemaforoRojo();
         return;
     }
     chkSemaforo->SetValue(false);
     if (!ProgramaEnMarcha()) return;
     ActualizaSemaforo();
+}
+
+void frmPrincipal::ArmaEsperaFin(qint64 pasadosMs) {
+    // A wait of no seconds ends at once rather than never.
+    lngSegundosEspera = SegundosAjuste(*objDB, QStringLiteral("duracion_espera_fin")).value_or(0);
+    const qint64 total = std::min<qint64>(lngSegundosEspera, kMaximoEsperaS) * 1000;
+    qint64 quedan = std::max<qint64>(0, total - std::max<qint64>(0, pasadosMs));
+    // Another console's end wait asks for the stop of the session it started; this one asks only if
+    // that one has not (a stop request from any console cancels it).
+    if (blnTandaAjena) quedan += kMargenEsperaAjenaMs;
+    tmrCronoEspera->SetInterval(
+        static_cast<int>(std::clamp<qint64>(quedan, 1, std::numeric_limits<int>::max())));
+    tmrCronoEspera->Tag = QString::number(TickMs() - static_cast<std::uint32_t>(std::min(pasadosMs, total)));
+    tmrCronoEspera->SetEnabled(true);
+}
+
+// The session has run since lngInicioTanda. In the automatic mode a session by time whose green
+// phase is over is in its end wait: the lights go red (from off straight to red) and the wait left
+// is armed, so the session is stopped as this console's own end wait would have. Otherwise the
+// green phase gets what is left of the session, as at its start.
+void frmPrincipal::ResincronizaSemaforo() {
+    if (tmrCronoEspera->Enabled()) return;
+    if (chkAutomatico->Value() && LetraModo(strModo) != u'V') {
+        const std::optional<qint32> duracion = DuracionRegistrada();
+        const qint64 corridosMs = TicksDesde(lngInicioTanda, TickMs());
+        if (duracion && corridosMs >= static_cast<qint64>(*duracion) * 1000) {
+            ArmaEsperaFin(corridosMs - static_cast<qint64>(*duracion) * 1000);
+            if (!chkSemaforo->Value()) {
+                const QSignalBlocker sinVerde(chkSemaforo);
+                chkSemaforo->SetValue(true);
+                QFont letra = chkSemaforo->font();
+                letra.setBold(true);
+                chkSemaforo->setFont(letra);
+            }
+            SemaforoRojo();
+            return;
+        }
+    }
+    SemaforoVerde();
 }

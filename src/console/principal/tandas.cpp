@@ -2,11 +2,15 @@
 // or a stop (passes moved, buttons, clock, lights), the five-second start procedure, the session
 // clock with the end wait, the karts' crossings with their clocks, and the laps left.
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
+#include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
+#include "common/log/clsArchivo.h"
 #include "common/media/modPrincipal.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/frmPreguntar.h"
 #include "common/util/EsperaEventos.h"
 #include "common/util/Ticks.h"
@@ -35,10 +39,11 @@ QString Reloj(double segundos, qint16 decimales) {
     return FormatoTiempo(SegundosATiempo(segundos), false, false, decimales, true);
 }
 
+// -1 when the count cannot be read.
 qint32 Contar(clsDB& db, const QString& donde) {
     return db
         .GetCampoDBErr(QStringLiteral("n"), QStringLiteral("SELECT COUNT(*) AS n FROM pases WHERE ") + donde,
-                       0, nullptr, 0)
+                       0, nullptr, -1)
         .toInt();
 }
 
@@ -66,25 +71,47 @@ void frmPrincipal::cmdInicioParo_Click() {
 }
 
 void frmPrincipal::PideInicioParo(bool bEfecto, bool bPreguntar) {
-    if (cmdInicioParo->Tag == QLatin1String("1") && bPreguntar) {
+    // The timing program takes any INICIOPARO as the other state: only a known state is asked to
+    // change, and only while it is still the one shown when the request began.
+    const bool parar = cmdInicioParo->Tag == QLatin1String("1");
+    if (!parar && cmdInicioParo->Tag != QLatin1String("0")) return;
+    const qint32 vista = lngVistaTanda;
+    const QString estado = cmdInicioParo->Tag;
+    const auto vigente = [&] {
+        return lngVistaTanda == vista && cmdInicioParo->Tag == estado && !blnPedidoPendiente;
+    };
+    if (!vigente()) return;
+    if (parar && bPreguntar) {
         QuitaEncima();
         // The question is modal: the event queue goes on while it waits for an answer.
-        const bool parar = frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"));
-        if (!ProgramaEnMarcha() || !parar) return;
+        const bool si = frmPreguntar::Pregunta(QStringLiteral("¿Parar la tanda actual?"));
+        if (!ProgramaEnMarcha() || !si) return;
         FocoCodBarras();
+        // The session asked about has ended, or its stop is on its way, meanwhile.
+        if (!vigente()) return;
     }
-    blnPedidoAqui = true;
     SonidoClick();
-    if (!ServirEventos()) return;
-    if (cmdInicioParo->Tag == QLatin1String("0") && bEfecto)
-        Envia(QStringLiteral("EFECTO_SEMAFORO"), kLustrel, CMD_MENSAJE);
+    if (!ServirEventos() || !vigente()) return;
+    blnPedidoAqui = true;
+    if (!parar && bEfecto) Envia(QStringLiteral("EFECTO_SEMAFORO"), kLustrel, CMD_MENSAJE);
     // The timing program decides; the state changes only with its INICIADO or PARADO.
     Envia(QStringLiteral("INICIOPARO"), Consolas(), CMD_MENSAJE);
     Envia(QStringLiteral("INICIOPARO"), kPalvor, CMD_MENSAJE);
 }
 
+bool frmPrincipal::TandaYaEnMarcha(qint32 ms) const {
+    if (cmdInicioParo->Tag == QLatin1String("1")) return true;
+    return ms > 0 && lngEnlaceHub != 0 && TicksDesde(lngEnlaceHub, TickMs()) < static_cast<std::uint32_t>(ms);
+}
+
 void frmPrincipal::TandaIniciada(qint32 ms) {
-    LimpiaTiempos();
+    TandaIniciada(ms, TandaYaEnMarcha(ms));
+}
+
+void frmPrincipal::TandaIniciada(qint32 ms, bool yaEnMarcha) {
+    const bool mostrada = cmdInicioParo->Tag == QLatin1String("1");
+    // The kart clocks of a session shown running go on.
+    if (!mostrada) LimpiaTiempos();
     cmdInicioParo->SetBackColor(kRojo);
     cmdInicioParo->setText(QStringLiteral("PARAR"));
     cmdInicioParo->Tag = QStringLiteral("1");
@@ -93,10 +120,25 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
     cmdSalida->SetBackColor(kRojo);
     cmdSalida->Tag = QStringLiteral("1");
     cmdSalida->setEnabled(true);
-    lngInicioTanda = TickMs() - static_cast<std::uint32_t>(ms);
+    blnPedidoPendiente = false;
+    if (!mostrada) {
+        ++lngVistaTanda;
+        blnInicioVisto = !yaEnMarcha;
+        blnTandaAjena = yaEnMarcha || blnPedidoAjeno;
+    }
+    blnPedidoAjeno = false;
+    lngInicioTanda = TickMs() - static_cast<std::uint32_t>(std::max<qint32>(ms, 0));
     // 0 means no session.
     if (lngInicioTanda == 0) lngInicioTanda = 1;
     tmrCrono->SetEnabled(true);
+    if (yaEnMarcha) {
+        // Its passes went on the track at its start: only the clock and the lights follow.
+        if (!mostrada) ResincronizaSemaforo();
+        if (!ProgramaEnMarcha()) return;
+        ActualizaPases(false);
+        PonCuentaVueltas();
+        return;
+    }
     const bool hayTiempo = SemaforoVerde();
     if (!ProgramaEnMarcha()) return;
     if (!hayTiempo) {
@@ -111,12 +153,47 @@ void frmPrincipal::TandaIniciada(qint32 ms) {
 
 // Every pass waiting in the pit goes on the track.
 void frmPrincipal::PasesBoxesAPista() {
-    const QString enBoxes = QStringLiteral("estado=1 AND usado=0");
-    if (Contar(*objDB, enBoxes) > 0)
-        objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=2 WHERE ") + enBoxes);
+    MuevePases(QStringLiteral("estado=1 AND usado=0"), QStringLiteral("estado=2"),
+               QStringLiteral("No se han podido pasar a pista los pases de boxes: la tanda corre con ellos "
+                              "en boxes."));
+}
+
+// False when the database refused the count or the change; the operator is told, after the frame
+// that caused it has been handled.
+bool frmPrincipal::MuevePases(const QString& donde, const QString& cambio, const QString& queNoSeHizo) {
+    if (!objDB) return false;
+    ConexionMySQL& cn = *objDB->Conexion();
+    if (cn.Abierta()) cn.LimpiarError();
+    const qint32 n = Contar(*objDB, donde);
+    if (n == 0) return true;
+    if (n > 0) {
+        if (cn.Abierta()) cn.LimpiarError();
+        const auto rst = objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET ") + cambio +
+                                            QStringLiteral(" WHERE ") + donde);
+        if (rst && cn.NumeroError() == 0) return true;
+    }
+    AvisaPasesNoMovidos(queNoSeHizo,
+                        cn.NumeroError() != 0
+                            ? QString::number(cn.NumeroError()) + QStringLiteral(" ") + cn.TextoError()
+                            : QStringLiteral("sin conexión con la base de datos"));
+    return false;
+}
+
+void frmPrincipal::AvisaPasesNoMovidos(const QString& queNoSeHizo, const QString& motivo) {
+    if (objArchivo) objArchivo->Escribe(queNoSeHizo + QStringLiteral(" (") + motivo + QStringLiteral(")"));
+    // Shown once the frame is handled: the session's handling does not wait for the operator.
+    QTimer::singleShot(0, this, [this, queNoSeHizo, motivo] {
+        if (!ProgramaEnMarcha()) return;
+        QuitaEncima();
+        MuestraAviso(this, queNoSeHizo + QStringLiteral("\n") + motivo, QMessageBox::Warning,
+                     QCoreApplication::applicationName());
+    });
 }
 
 void frmPrincipal::TandaParada() {
+    // Its end wait goes with it at once: the lights' request below serves the event queue.
+    tmrCronoEspera->SetEnabled(false);
+    blnPedidoPendiente = true;
     const bool gastados = PasesGastados();
     NuevaTandaSinPalvor();
     if (cmdInicioParo->BackColor() == kRojo && cmdVerde->Tag != QLatin1String("0")) {
@@ -129,6 +206,7 @@ void frmPrincipal::TandaParada() {
     if (LetraModo(strModo) == u'V' && lngInicioTanda >= 1) cmdVerde->setText(QStringLiteral("0"));
     cmdInicioParo->setEnabled(true);
     lblModoCarrera->setEnabled(true);
+    MuestraModoCarrera();
     cmdSalida->SetBackColor(kVerde);
     cmdSalida->Tag = QStringLiteral("0");
     cmdSalida->setEnabled(true);
@@ -136,6 +214,11 @@ void frmPrincipal::TandaParada() {
     tmrCrono->SetEnabled(false);
     // The end wait belongs to the session: left armed, it would start the next one by itself.
     tmrCronoEspera->SetEnabled(false);
+    ++lngVistaTanda;
+    blnPedidoPendiente = false;
+    blnPedidoAjeno = false;
+    blnTandaAjena = false;
+    blnInicioVisto = false;
     EnviaAutomatico(chkAutomatico->Value());
     MuevePasesEnPista(gastados);
     ActualizaPases(false);
@@ -161,11 +244,12 @@ bool frmPrincipal::PasesGastados() {
 }
 
 void frmPrincipal::MuevePasesEnPista(bool gastados) {
-    const QString enPista = QStringLiteral("estado=2 AND usado=0");
-    if (Contar(*objDB, enPista) == 0) return;
-    objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET ") +
-                       (gastados ? QStringLiteral("usado=1") : QStringLiteral("estado=1")) +
-                       QStringLiteral(" WHERE ") + enPista);
+    MuevePases(QStringLiteral("estado=2 AND usado=0"),
+               gastados ? QStringLiteral("usado=1") : QStringLiteral("estado=1"),
+               gastados
+                   ? QStringLiteral("No se han podido dar por usados los pases de la tanda: siguen en pista.")
+                   : QStringLiteral("No se han podido devolver a boxes los pases de la tanda: siguen en "
+                                    "pista."));
 }
 
 void frmPrincipal::cmdSalida_Click() {
@@ -218,6 +302,8 @@ void frmPrincipal::tmrCrono_Timer() {
 
 void frmPrincipal::tmrCronoEspera_Timer() {
     tmrCronoEspera->SetEnabled(false);
+    // Only a stop: with no session shown running any more, a request would start one.
+    if (cmdInicioParo->Tag != QLatin1String("1")) return;
     PideInicioParo(true, false);
 }
 
@@ -242,10 +328,12 @@ void frmPrincipal::PaseUnKart(qint64 n) {
     const std::uint32_t ahora = TickMs();
     celdas.Arranca(i, ahora);
     if (celdas.RefrescaKart) celdas.RefrescaKart(i);
-    if (lngInicioTanda == 0 || TicksDesde(lngInicioTanda, ahora) >= kPrimerMinutoMs) return;
+    // A session learnt already running keeps the phase it was given from the time it has run.
+    if (lngInicioTanda == 0 || !blnInicioVisto || TicksDesde(lngInicioTanda, ahora) >= kPrimerMinutoMs)
+        return;
     // The light phase is timed from the first kart on the line.
     tmrSemaforo->Tag = QString::number(ahora);
-    if (LetraModo(strModo) == u'T' && chkAutomatico->Value())
+    if (LetraModo(strModo) == u'T' && chkAutomatico->Value() && lngSegundosFase > 0)
         Envia(QStringLiteral("CUENTA_ATRAS"), QStringLiteral("*"), CMD_MENSAJE,
               QString::number(lngSegundosFase));
 }

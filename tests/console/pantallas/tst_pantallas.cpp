@@ -110,7 +110,8 @@ void tst_pantallas::listaDePaginasYSiguiente() {
     w.show();
     QTest::mouseClick(w.lblPantalla, Qt::LeftButton);
     QVERIFY(c->Sincronizar());
-    QVERIFY(c->Dichas(QStringLiteral("PANTALLA_ACTIVA"), kPantalla).size() == 1);  // PonVastel's "-1"
+    // Coming up leaves the main screen's page alone: a session may run on it.
+    QVERIFY(c->Dichas(QStringLiteral("PANTALLA_ACTIVA"), kPantalla).isEmpty());
 
     pantalla_->Enviar(QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("*.Vastel"), CMD_MENSAJE,
                       QStringLiteral("9"));

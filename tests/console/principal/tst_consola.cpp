@@ -128,12 +128,7 @@ void tst_consola::arrancaYEncuentraAlProgramaDeTiempos() {
     QCOMPARE(hola[2].m.cmd, CMD_VERSION);
     QVERIFY(!hola[2].m.data.isEmpty());
 
-    QVERIFY(!pantalla_
-                 .EsperarLinea(
-                     QStringLiteral(
-                         "got PANTALLA_ACTIVA from CONTROL.Vastel to CONTROL.Lustrel cmd 10 data \"-1\""),
-                     5000)
-                 .isEmpty());
+    // The main screen's page stays as it is until the console knows no session runs on it.
     QVERIFY(!pantalla_
                  .EsperarLinea(
                      QStringLiteral("got PANTALLA from CONTROL.Vastel to *.Lustrel cmd 10 data \"1\""), 5000)

@@ -137,12 +137,13 @@ void tst_frmPrincipal_mensajes::presenciaDelProgramaDeTiempos() {
     frmPrincipal& w = *c->w;
     QVERIFY(Hay(c->proxy.DeConsola(), QStringLiteral("VASTEL"), QStringLiteral("*.Vastel"), CMD_PRESENCIA,
                 QString()));
-    QVERIFY(Hay(c->proxy.DeConsola(), QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("CONTROL.Lustrel"),
-                CMD_MENSAJE, QStringLiteral("-1")));
+    // The main screen keeps its page until the console knows no session runs on it.
+    QVERIFY(!Hay(c->proxy.DeConsola(), QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("CONTROL.Lustrel"),
+                 CMD_MENSAJE, QStringLiteral("-1")));
     QList<tMensaje> enPantalla;
     QTRY_VERIFY((enPantalla += pantalla.Tomar(),
                  Contiene(enPantalla, QStringLiteral("PANTALLA"), CMD_MENSAJE, QStringLiteral("1"))));
-    QVERIFY(Contiene(enPantalla, QStringLiteral("PANTALLA_ACTIVA"), CMD_MENSAJE, QStringLiteral("-1")));
+    QVERIFY(!Contiene(enPantalla, QStringLiteral("PANTALLA_ACTIVA"), CMD_MENSAJE, QStringLiteral("-1")));
 
     // No timing program yet: answers "0", start/stop stays disabled, the polling goes on each second.
     QTRY_VERIFY_WITH_TIMEOUT(c->proxy.DeConsola(QStringLiteral("ConectarPalvor")).size() >= 3, 30000);
@@ -170,6 +171,10 @@ void tst_frmPrincipal_mensajes::presenciaDelProgramaDeTiempos() {
     QTRY_VERIFY((enTiempos += tiempos->Tomar(),
                  Contiene(enTiempos, QStringLiteral("ESTADO"), CMD_MENSAJE, QString())));
     const auto linkados = c->proxy.DeConsola(QStringLiteral("ConectarPalvor")).size();
+    // No session runs: only now does the main screen go back to its first page.
+    tiempos->Enviar(QStringLiteral("PARADO"), kConsola, CMD_MENSAJE);
+    QTRY_VERIFY((enPantalla += pantalla.Tomar(),
+                 Contiene(enPantalla, QStringLiteral("PANTALLA_ACTIVA"), CMD_MENSAJE, QStringLiteral("-1"))));
     QTest::qWait(1500);
     QCOMPARE(c->proxy.DeConsola(QStringLiteral("ConectarPalvor")).size(), linkados);
 

@@ -525,7 +525,11 @@ void tst_rejilla::primerPaseRefrescaLaCelda() {
     w->PreparaKarts(true);
     QCOMPARE(w->Rejilla().Celda(2).lblKart.BackColor, 0x0000FFu);
     QVERIFY(Sql(QStringLiteral("UPDATE vehiculos SET color=10")));
+    // A console presence answer still pending keeps its mark through the cell's searches.
+    w->RedimDatos(1);
+    w->vntDatos[1] = QStringLiteral("0");
     w->PaseKart(QStringLiteral("3"));
+    QCOMPARE(w->vntDatos.value(1), QVariant(QStringLiteral("0")));
     const CeldaRejilla& c = w->Rejilla().Celda(2);
     QCOMPARE(c.lblKart.BackColor, 0x00FF00u);
     QVERIFY(c.lblKart.FontBold);

@@ -1,6 +1,7 @@
 // Sessions of the main window: start and stop with the real timing program, the passes moved by the
 // half rule, the start procedure, the end wait, the karts' crossings and the laps left; against the
 // real database, hub and lights controller.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ClientePrueba.h"
 #include "ConsolaTandas.h"
 #include "common/hub/modWinSock.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/frmPreguntar.h"
 #include "common/ui/modVentana.h"
 #include "common/util/Ticks.h"
@@ -46,6 +49,13 @@ private Q_SLOTS:
     void inicioSegunElTiempoCorrido();
     void esperaFinalPideLaParada();
     void paradaDuranteLaEsperaLaAnula();
+    void pedidoDeOtraConsolaAnulaLaEspera();
+    void tandaYaEnMarchaSoloSeSigue();
+    void modoDeCarreraTrasLaTanda();
+    void preguntaVieja_data();
+    void preguntaVieja();
+    void pasesRechazados_data();
+    void pasesRechazados();
     void pasesDeKart_data();
     void pasesDeKart();
     void cadaKartArrancaUnaVezPorTanda();
@@ -265,22 +275,36 @@ void tst_tandas::luzAlParar() {
 void tst_tandas::inicioSegunElTiempoCorrido_data() {
     QTest::addColumn<bool>("automatico");
     QTest::addColumn<int>("corridoMs");
+    QTest::addColumn<int>("enlaceMs");  // how long ago the console's link to the hub came up
     QTest::addColumn<bool>("enMarcha");
+    QTest::addColumn<QString>("pase");
     QTest::addColumn<int>("cuentasAtras");  // all with 570
+    QTest::addColumn<bool>("esperaFin");
 
     // The lights were off: the green runs once more from the check box, and so does its count.
-    QTest::newRow("automatic, 30 s late") << true << 30000 << true << 2;
-    QTest::newRow("automatic, past the session's length") << true << 700000 << false << 0;
-    QTest::newRow("manual, past the session's length") << false << 700000 << true << 0;
+    QTest::newRow("automatic, 30 s late") << true << 30000 << 60000 << true << "2/0" << 2 << false;
+    QTest::newRow("automatic, past the session's length") << true << 700000 << 800000 << false << "1/0" << 0
+                                                          << false;
+    QTest::newRow("manual, past the session's length") << false << 700000 << 800000 << true << "2/0" << 0
+                                                       << false;
+    // Running since before the link: followed, its passes went on the track at its start.
+    QTest::newRow("automatic, run 30 s before the link") << true << 30000 << 1000 << true << "1/0" << 2
+                                                         << false;
+    QTest::newRow("automatic, over before the link") << true << 700000 << 1000 << true << "1/0" << 0 << true;
+    QTest::newRow("manual, over before the link") << false << 700000 << 1000 << true << "1/0" << 0 << false;
 }
 
-// In automatic mode the green phase is what is left of the session: none left, the console shows
-// the session stopped and the pit stays as it is.
+// In automatic mode the green phase is what is left of the session: none left at its start, the
+// console shows the session stopped and the pit stays as it is. A session that began before this
+// console's link moves no pass; one whose time is up is in its end wait, which stops it.
 void tst_tandas::inicioSegunElTiempoCorrido() {
     QFETCH(bool, automatico);
     QFETCH(int, corridoMs);
+    QFETCH(int, enlaceMs);
     QFETCH(bool, enMarcha);
+    QFETCH(QString, pase);
     QFETCH(int, cuentasAtras);
+    QFETCH(bool, esperaFin);
     QVERIFY(pista_.PonPases({{1, 0}}));
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
@@ -288,17 +312,28 @@ void tst_tandas::inicioSegunElTiempoCorrido() {
     c->Parada();
     w.strModo = QStringLiteral("T600");
     w.chkAutomatico->SetValue(automatico);
+    w.lngEnlaceHub = TickMs() - static_cast<std::uint32_t>(enlaceMs);
 
     w.TandaIniciada(corridoMs);
     QCOMPARE(w.cmdInicioParo->Tag, enMarcha ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(w.tmrCrono->Enabled(), enMarcha);
-    QCOMPARE(pista_.Pases(), QStringList(enMarcha ? "2/0" : "1/0"));
-    if (automatico && enMarcha) QCOMPARE(w.lngSegundosFase, 570);
+    QCOMPARE(pista_.Pases(), QStringList(pase));
+    if (automatico && enMarcha && !esperaFin) QCOMPARE(w.lngSegundosFase, 570);
+    QCOMPARE(w.tmrCronoEspera->Enabled(), esperaFin);
     QVERIFY(c->Sincronizar());
     const QList<TramaVista> cuentas = c->Dichas(QStringLiteral("CUENTA_ATRAS"), QStringLiteral("*"));
     QCOMPARE(cuentas.size(), cuentasAtras);
     QCOMPARE(ConDatos(cuentas, QStringLiteral("570")).size(), cuentasAtras);
-    QVERIFY(c->Dichas(QStringLiteral("INICIOPARO")).isEmpty());
+    if (!esperaFin) {
+        QVERIFY(c->Dichas(QStringLiteral("INICIOPARO")).isEmpty());
+        return;
+    }
+    // Its end wait was over long ago: the lights go red without a green first, and the stop is
+    // asked once the other consoles' own end wait had its chance.
+    QCOMPARE(w.cmdVerde->Tag, QStringLiteral("0"));
+    QVERIFY(c->Dichas(QStringLiteral("SEMAFORO_VERDE")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).isEmpty(), 8000);
+    QCOMPARE(c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).size(), 1);
 }
 
 // At the end of a running session's green phase the end wait starts, shows its seconds on the
@@ -343,6 +378,171 @@ void tst_tandas::paradaDuranteLaEsperaLaAnula() {
     QVERIFY(c->Sincronizar());
     QVERIFY(c->Dichas(QStringLiteral("INICIOPARO")).isEmpty());
     QVERIFY(c->Dichas(QStringLiteral("EFECTO_SEMAFORO")).isEmpty());
+}
+
+// Another console's stop request cancels this console's end wait: a second INICIOPARO would make
+// the timing program start a new session.
+void tst_tandas::pedidoDeOtraConsolaAnulaLaEspera() {
+    QVERIFY(pista_.PonValor(QStringLiteral("duracion_espera_fin"), QStringLiteral("1")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    QVERIFY(c->HastaLaEspera(QStringLiteral("T1"), 3000));
+    ClientePrueba otra;
+    QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
+    otra.Enviar(QStringLiteral("INICIOPARO"), kConsolas, CMD_MENSAJE);
+    QTRY_VERIFY(!w.tmrCronoEspera->Enabled());
+    QCOMPARE(w.cmdInicioParo->text(), QStringLiteral("(parando...)"));
+    QTest::qWait(1500);
+    QVERIFY(c->Sincronizar());
+    QVERIFY(c->Dichas(QStringLiteral("INICIOPARO")).isEmpty());
+    // Nor may the stop button ask again until the timing program answers.
+    w.cmdSalida_Click();
+    QVERIFY(c->Sincronizar());
+    QVERIFY(c->Dichas(QStringLiteral("INICIOPARO")).isEmpty());
+}
+
+// The timing program's answer after a reconnection or a restart: the session began before this
+// console's link. It is followed in the mode its row holds, its time is up so the end wait stops it,
+// and its passes, its name and the main screen's page are left as they are.
+void tst_tandas::tandaYaEnMarchaSoloSeSigue() {
+    QVERIFY(pista_.PonPases({{1, 0}, {2, 0}}));
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
+        "DELETE FROM modos_carrera; DELETE FROM tandas; "
+        "INSERT INTO modos_carrera (id, nombre, color, modo, activo) VALUES "
+        "(1, 'Libre', 'verde', 'T600', 1), (2, 'Corta', 'azul', 'T20', 1); "
+        "INSERT INTO tandas (id, start, nombre, modo_carrera_id) VALUES (7, NOW(), 'CARRERA', 2)")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    w.lngIdModoCarrera = 1;
+    w.strModo = QStringLiteral("T600");
+    w.lblPantalla->Tag = QStringLiteral("1");
+    ClientePrueba tiempos;
+    QVERIFY(tiempos.Conectar(pista_.PuertoHub(), Pista::kOrdenador + QStringLiteral(".Palvor")));
+    tiempos.Enviar(QStringLiteral("INICIADO"), kConsolas, CMD_MENSAJE, QStringLiteral("30000"));
+    QTRY_COMPARE(w.cmdInicioParo->Tag, QStringLiteral("1"));
+    QCOMPARE(w.lngIdModoCarrera, 2);
+    QCOMPARE(w.strModo, QStringLiteral("T20"));
+    QVERIFY(w.tmrCronoEspera->Enabled());
+    QVERIFY(!w.lblModoCarrera->isEnabled());
+    QCOMPARE(pista_.Pases(), QStringList({"1/0", "2/0"}));
+    QCOMPARE(pista_.Base().valor(QStringLiteral("SELECT CONCAT(nombre, '/', modo_carrera_id) FROM tandas")),
+             QStringLiteral("CARRERA/2"));
+    QVERIFY(c->Sincronizar());
+    QVERIFY(c->Dichas(QStringLiteral("PANTALLA_ACTIVA")).isEmpty());
+    for (const TramaVista& t : c->Dichas(QStringLiteral("CUENTA_ATRAS"))) QVERIFY(t.m.data.toInt() > 0);
+    // The wait it had left is over: the stop is asked, once.
+    QTRY_VERIFY_WITH_TIMEOUT(!c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).isEmpty(), 8000);
+    QCOMPARE(c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).size(), 1);
+}
+
+// The session puts the race-mode label off (black, no clicks); its stop shows the mode again.
+void tst_tandas::modoDeCarreraTrasLaTanda() {
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
+        "DELETE FROM modos_carrera; INSERT INTO modos_carrera (id, nombre, color, modo, activo) VALUES "
+        "(3, 'Libre', 'verde', 'V100', 1)")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    c->Parada();
+    w.chkAutomatico->SetValue(false);
+    w.lngIdModoCarrera = 3;
+    w.PonModoCarreraActivo(false);
+    const std::uint32_t fondo = w.lblModoCarrera->BackColor();
+    const std::uint32_t letra = w.lblModoCarrera->ForeColor();
+    QVERIFY(fondo != 0x000000u);
+    w.TandaIniciada(0);
+    w.ApagaModoCarrera();
+    QCOMPARE(w.lblModoCarrera->BackColor(), 0x000000u);
+    w.TandaParada();
+    QVERIFY(w.lblModoCarrera->isEnabled());
+    QCOMPARE(w.lblModoCarrera->BackColor(), fondo);
+    QCOMPARE(w.lblModoCarrera->ForeColor(), letra);
+    QCOMPARE(w.lblModoCarrera->text(), QStringLiteral("Libre"));
+}
+
+void tst_tandas::preguntaVieja_data() {
+    QTest::addColumn<QString>("mientras");
+    QTest::addColumn<bool>("pide");
+    QTest::newRow("still running") << "" << true;
+    QTest::newRow("stopped meanwhile") << "PARADA" << false;
+    QTest::newRow("stopped and another started") << "OTRA" << false;
+    QTest::newRow("another console asked") << "INICIOPARO" << false;
+}
+
+// "Yes" to "¿Parar la tanda actual?" stops only the session asked about, while nobody has asked
+// for its stop yet: the timing program would take a late stop as a start.
+void tst_tandas::preguntaVieja() {
+    QFETCH(QString, mientras);
+    QFETCH(bool, pide);
+    // An answer left set by an earlier test would take the place of the question.
+    frmPreguntar::FijarRespuestaPrueba(false);
+    frmPreguntar::Pregunta(QString());
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    c->Parada();
+    w.strModo = QStringLiteral("V100");
+    w.chkAutomatico->SetValue(false);
+    w.TandaIniciada(0);
+    QCOMPARE(w.cmdInicioParo->Tag, QStringLiteral("1"));
+    ClientePrueba otra;
+    QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
+    bool contestada = false;
+    QTimer::singleShot(200, &w, [&] {
+        if (mientras == u"PARADA" || mientras == u"OTRA") w.TandaParada();
+        if (mientras == u"OTRA") w.TandaIniciada(0);
+        if (mientras == u"INICIOPARO") otra.Enviar(QStringLiteral("INICIOPARO"), kConsolas, CMD_MENSAJE);
+        // The frame is handled while the question waits; "Yes" comes after it.
+        QTimer::singleShot(300, &w, [&] {
+            QWidget* pregunta = QApplication::activeModalWidget();
+            QVERIFY(pregunta);
+            QTest::keyClick(pregunta, Qt::Key_Return);
+            contestada = true;
+        });
+    });
+    w.cmdInicioParo->click();
+    QVERIFY(contestada);
+    QCOMPARE(frmPreguntar::UltimaPregunta(), QStringLiteral("¿Parar la tanda actual?"));
+    QVERIFY(c->Sincronizar());
+    QCOMPARE(c->Dichas(QStringLiteral("INICIOPARO"), kPalvor).size(), pide ? 1 : 0);
+}
+
+void tst_tandas::pasesRechazados_data() {
+    QTest::addColumn<bool>("alInicio");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("at the start") << true << "No se han podido pasar a pista los pases de boxes";
+    QTest::newRow("at the stop") << false << "No se han podido devolver a boxes los pases de la tanda";
+}
+
+// The database refusing the session's pass move is told to the operator, once the frame is handled;
+// the passes stay where they were and the session goes on.
+void tst_tandas::pasesRechazados() {
+    QFETCH(bool, alInicio);
+    QFETCH(QString, aviso);
+    QVERIFY(pista_.PonPases({{alInicio ? 1 : 2, 0}}));
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
+        "CREATE TRIGGER pases_rechazados BEFORE UPDATE ON pases FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pases bloqueados'")));
+    QStringList avisos;
+    FijarDestinoAvisos([&avisos](const QString& texto, const QString&) { avisos << texto; });
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    c->Parada();
+    w.strModo = QStringLiteral("V100");
+    w.chkAutomatico->SetValue(false);
+    w.TandaIniciada(0);
+    if (!alInicio) w.TandaParada();
+    QVERIFY(avisos.isEmpty());
+    QTRY_COMPARE(avisos.size(), 1);
+    FijarDestinoAvisos(nullptr);
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral("DROP TRIGGER pases_rechazados")));
+    QVERIFY2(avisos.first().startsWith(aviso) && avisos.first().contains(QStringLiteral("pases bloqueados")),
+             qPrintable(avisos.first()));
+    QCOMPARE(pista_.Pases(), QStringList(alInicio ? "1/0" : "2/0"));
+    QCOMPARE(w.cmdInicioParo->Tag, alInicio ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void tst_tandas::pasesDeKart_data() {
@@ -407,10 +607,12 @@ void tst_tandas::primerPaseDelPrimerMinuto_data() {
     QTest::addColumn<QString>("modo");
     QTest::addColumn<bool>("retemporiza");
     QTest::addColumn<bool>("cuentaAtras");
-    QTest::newRow("timed, automatic") << 10000 << true << "T600" << true << true;
-    QTest::newRow("timed, manual") << 10000 << false << "T600" << true << false;
-    QTest::newRow("by laps") << 10000 << true << "V10" << true << false;
-    QTest::newRow("after the first minute") << 61000 << true << "T600" << false << false;
+    QTest::addColumn<bool>("visto");  // this console saw the session start
+    QTest::newRow("timed, automatic") << 10000 << true << "T600" << true << true << true;
+    QTest::newRow("timed, manual") << 10000 << false << "T600" << true << false << true;
+    QTest::newRow("by laps") << 10000 << true << "V10" << true << false << true;
+    QTest::newRow("after the first minute") << 61000 << true << "T600" << false << false << true;
+    QTest::newRow("learnt already running") << 10000 << true << "T600" << false << false << false;
 }
 
 // A kart's first crossing in the session's first minute times the light phase from itself (and
@@ -421,12 +623,14 @@ void tst_tandas::primerPaseDelPrimerMinuto() {
     QFETCH(QString, modo);
     QFETCH(bool, retemporiza);
     QFETCH(bool, cuentaAtras);
+    QFETCH(bool, visto);
     auto c = pista_.NuevaConsola();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
     w.chkAutomatico->SetValue(automatico);
     w.strModo = modo;
     w.lngInicioTanda = TickMs() - static_cast<std::uint32_t>(desdeInicioMs);
+    w.blnInicioVisto = visto;
     w.lngSegundosFase = 590;
     const QString marca = QStringLiteral("12345");
     w.tmrSemaforo->Tag = marca;
