@@ -1,13 +1,19 @@
-// Fan-out benchmark of the hub, side by side with an MQTT broker, and the cost of cutting a burst of
-// received bytes into frames.
-//   bench_hub --hub-port N [--mqtt-port M] [--hub-pid P] [--clients N] [--payload 64]
-// One client sends to everybody ("*" on the hub, one topic on the broker) while the others receive:
-// unpaced, and on a ladder of fixed rates; each payload carries its send time, so every delivery
-// gives one latency. Runs of the two servers alternate; 50 and 200 receivers unless --clients.
+// Fan-out benchmark of the hub, side by side with NATS and an MQTT broker, and the cost of cutting a
+// burst of received bytes into frames.
+//   bench_hub --hub BIN [--nats BIN] [--mosquitto BIN] [--payload 64] [--rounds 3]
+// One client sends to every receiver ("*.Lustrel" on the hub, one subject or topic on the brokers)
+// while the others receive: unpaced, on a ladder of fixed rates and at a few fixed rates. Each payload
+// carries its send time and a sequence number, so every delivery gives one latency and every receiver
+// counts what it missed. Each run gets a server started for it alone; the servers take turns.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,7 +23,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +36,8 @@
 #include "common/hub/CortadorTramas.h"
 #include "common/hub/modWinSock.h"
 
+extern char** environ;
+
 namespace {
 using Reloj = std::chrono::steady_clock;
 
@@ -33,13 +45,15 @@ qint64 AhoraNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Reloj::now().time_since_epoch()).count();
 }
 
-int Conectar(int puerto) {
+int Conectar(int puerto, bool salirSiFalla = true) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in destino{};
     destino.sin_family = AF_INET;
     destino.sin_port = htons(static_cast<uint16_t>(puerto));
     destino.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&destino), sizeof destino) != 0) {
+        ::close(fd);
+        if (!salirSiFalla) return -1;
         std::perror("connect");
         std::exit(1);
     }
@@ -57,24 +71,120 @@ void EnviarTodo(int fd, const QByteArray& bytes) {
     }
 }
 
-// The time stamp first, padded to the payload size.
-QByteArray Carga(qint64 ns, int largo) {
-    QByteArray carga = QByteArray::number(ns) + ' ';
+// The send time and the sequence number first, padded to the payload size.
+QByteArray Carga(qint64 ns, qint64 numero, int largo) {
+    QByteArray carga = QByteArray::number(ns) + ' ' + QByteArray::number(numero) + ' ';
     return carga.leftJustified(largo, 'x');
 }
 
-// One side of the comparison: how a client says hello, sends one payload to everybody and reads the
-// payloads out of what it receives.
+enum class Tipo { Hub, Nats, Mqtt };
+
+const char* NombreDe(Tipo tipo) {
+    return tipo == Tipo::Hub ? "vastel-hub" : tipo == Tipo::Nats ? "nats" : "mosquitto";
+}
+
+// The server running now, stopped when the benchmark is.
+std::atomic<pid_t> servidorVivo{-1};
+
+void Interrumpido(int) {
+    const pid_t pid = servidorVivo;
+    if (pid > 0) ::kill(pid, SIGTERM);
+    ::_exit(1);
+}
+
+// One server started for one run: a free port on loopback, its log in a folder of its own.
+class Servidor {
+public:
+    Servidor(Tipo tipo, const std::string& programa) : tipo_(tipo) {
+        char plantilla[] = "/tmp/vastel-bench-hub.XXXXXX";
+        dir_ = ::mkdtemp(plantilla);
+        ::chmod(dir_.c_str(), 0755);  // mosquitto reads its configuration as its own user
+        puerto_ = PuertoLibre();
+        const std::string puerto = std::to_string(puerto_);
+        std::vector<std::string> args{programa};
+        if (tipo == Tipo::Hub) {
+            // Every client of the benchmark comes from 127.0.0.1; the hub's other limits stay as they are.
+            args.insert(args.end(), {"--port", puerto, "--max-per-address", "1000"});
+        } else if (tipo == Tipo::Nats) {
+            args.insert(args.end(), {"-a", "127.0.0.1", "-p", puerto});
+        } else {
+            const std::string conf = dir_ + "/mosquitto.conf";
+            std::ofstream(conf) << "listener " << puerto << " 127.0.0.1\nallow_anonymous true\n"
+                                << "max_queued_messages 100000\n";
+            ::chmod(conf.c_str(), 0644);
+            args.insert(args.end(), {"-c", conf});
+        }
+        posix_spawn_file_actions_t acciones;
+        posix_spawn_file_actions_init(&acciones);
+        posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&acciones, 2, (dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&acciones);
+        servidorVivo = pid_;
+        for (int i = 0; i < 200 && pid_ > 0; ++i) {  // at most 10 s
+            const int fd = Conectar(puerto_, false);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::fprintf(stderr, "%s did not start on port %d\n", NombreDe(tipo), puerto_);
+        std::exit(1);
+    }
+    ~Servidor() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            servidorVivo = -1;
+        }
+        std::remove((dir_ + "/log").c_str());
+        std::remove((dir_ + "/mosquitto.conf").c_str());
+        ::rmdir(dir_.c_str());
+    }
+    int Puerto() const { return puerto_; }
+    int Pid() const { return pid_; }
+    // Lines of its log that begin with `inicio` so far.
+    int Lineas(const char* inicio) const {
+        std::ifstream log(dir_ + "/log");
+        int cuenta = 0;
+        for (std::string linea; std::getline(log, linea);) cuenta += linea.rfind(inicio, 0) == 0;
+        return cuenta;
+    }
+
+private:
+    static int PuertoLibre() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in dir{};
+        dir.sin_family = AF_INET;
+        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof dir;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&dir), &largo);
+        ::close(fd);
+        return ntohs(dir.sin_port);
+    }
+    Tipo tipo_;
+    std::string dir_;
+    int puerto_ = 0;
+    pid_t pid_ = -1;
+};
+
+// One side of the comparison: how a client says hello, sends one payload to every receiver and reads
+// the payloads out of what it receives.
 class Protocolo {
 public:
     virtual ~Protocolo() = default;
     virtual QByteArray Saludo(const QString& cliente, bool emisor) = 0;
     virtual QByteArray Publicar(const QByteArray& carga) = 0;
-    // Appends received bytes; returns the payloads complete so far.
+    // Appends received bytes; the payloads complete so far go to `cargas`.
     virtual void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) = 0;
-    // Bytes each receiver expects before it is ready (answers to the hello).
+    // The server has answered the hello: the receiver is subscribed.
     virtual bool Listo(int conexion) const = 0;
-    virtual const char* Nombre() const = 0;
 };
 
 class ProtocoloHub : public Protocolo {
@@ -86,8 +196,9 @@ public:
         return ArmarTrama({QString(), QString(), QString(), CMD_NOMBRE, cliente}) +
                ArmarTrama({QString(), QString(), QString(), CMD_LATIDO, QStringLiteral("listo")});
     }
+    // To the receivers only, as on the brokers, where the sender subscribes to nothing.
     QByteArray Publicar(const QByteArray& carga) override {
-        return "<name>BENCH<orig><dest>*<cmd>10<data>" + carga + "<.>";
+        return "<name>BENCH<orig><dest>*.Lustrel<cmd>10<data>" + carga + "<.>";
     }
     void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) override {
         CortadorTramas& cortador = cortadores_[conexion];
@@ -103,11 +214,57 @@ public:
         }
     }
     bool Listo(int conexion) const override { return listos_[conexion]; }
-    const char* Nombre() const override { return "vastel-hub"; }
 
 private:
     std::vector<CortadorTramas> cortadores_;
     std::vector<char> listos_;  // one byte each: written from several threads
+};
+
+// NATS's text protocol: CONNECT, SUB and a PING whose PONG says the subscription is in place; PUB to
+// send, MSG received.
+class ProtocoloNats : public Protocolo {
+public:
+    explicit ProtocoloNats(int conexiones)
+        : buffers_(conexiones), listos_(static_cast<size_t>(conexiones), 0) {}
+    QByteArray Saludo(const QString& cliente, bool emisor) override {
+        QByteArray saludo =
+            "CONNECT {\"verbose\":false,\"pedantic\":false,\"name\":\"" + cliente.toLatin1() + "\"}\r\n";
+        if (!emisor) saludo += QByteArray("SUB ") + kAsunto + " 1\r\n";
+        return saludo + "PING\r\n";
+    }
+    QByteArray Publicar(const QByteArray& carga) override {
+        return QByteArray("PUB ") + kAsunto + ' ' + QByteArray::number(carga.size()) + "\r\n" + carga +
+               "\r\n";
+    }
+    void Recibir(int conexion, const char* bytes, qsizetype n, std::vector<QByteArray>& cargas) override {
+        QByteArray& b = buffers_[conexion];
+        b.append(bytes, n);
+        qsizetype pos = 0;
+        while (true) {
+            const qsizetype fin = b.indexOf("\r\n", pos);
+            if (fin < 0) break;
+            const QByteArrayView linea(b.constData() + pos, fin - pos);
+            if (linea.startsWith("MSG ")) {
+                const qsizetype espacio = linea.lastIndexOf(' ');
+                const qsizetype largo = linea.sliced(espacio + 1).toLongLong();
+                if (fin + 2 + largo + 2 > b.size()) break;
+                cargas.emplace_back(b.constData() + fin + 2, largo);
+                pos = fin + 2 + largo + 2;
+                continue;
+            }
+            if (linea == "PONG") listos_[conexion] = 1;
+            if (linea.startsWith("-ERR"))
+                std::fprintf(stderr, "nats: %.*s\n", int(linea.size()), linea.data());
+            pos = fin + 2;
+        }
+        b.remove(0, pos);
+    }
+    bool Listo(int conexion) const override { return listos_[conexion]; }
+
+private:
+    static constexpr const char* kAsunto = "vastel.bench";
+    std::vector<QByteArray> buffers_;
+    std::vector<char> listos_;
 };
 
 // MQTT 3.1.1, the few packets a QoS 0 publisher and subscriber need.
@@ -156,7 +313,6 @@ public:
         b.remove(0, pos);
     }
     bool Listo(int conexion) const override { return listos_[conexion]; }
-    const char* Nombre() const override { return "mosquitto"; }
 
 private:
     static constexpr const char* kTema = "vastel/bench";
@@ -177,22 +333,34 @@ private:
     std::vector<char> listos_;  // one byte each: written from several threads
 };
 
+std::unique_ptr<Protocolo> NuevoProtocolo(Tipo tipo, int conexiones) {
+    if (tipo == Tipo::Nats) return std::make_unique<ProtocoloNats>(conexiones);
+    if (tipo == Tipo::Mqtt) return std::make_unique<ProtocoloMqtt>(conexiones);
+    return std::make_unique<ProtocoloHub>(conexiones);
+}
+
 struct Resultado {
+    qint64 planeados = -1;  // messages the rate asked for (-1 unpaced)
     qint64 enviados = 0;
     qint64 esperados = 0;
     qint64 entregados = 0;
-    double segundos = 0;  // from the first send to the last delivery
+    qint64 desordenados = 0;  // deliveries whose sequence number was not the next one of their receiver
+    double segundos = 0;      // from the first send to the last delivery
     double medianaUs = 0, p99Us = 0, maximoUs = 0;
-    double robo = 0;  // share of the machine's processor time the host took meanwhile, in %
+    double robo = 0;     // share of the machine's processor time the host took meanwhile, in %
+    double carga = 0;    // the machine's one-minute load average at the start
+    int expulsados = 0;  // receivers the server dropped
     double PorSegundo() const { return segundos > 0 ? entregados / segundos : 0; }
-    bool Completo() const { return entregados == esperados; }
+    qint64 Perdidos() const { return esperados - entregados; }
+    // The sender could not send at the rate asked for.
+    bool Atascado() const { return planeados >= 0 && enviados < planeados; }
+    bool Completo() const { return entregados == esperados && desordenados == 0 && !Atascado(); }
 };
 
 struct Prueba {
-    int puerto = 0;
     int clientes = 50;
     int ritmo = 1000;  // messages per second; 0: as fast as the receivers take them
-    double segundos = 5;
+    double segundos = 2;
     int carga = 64;
 };
 
@@ -210,7 +378,8 @@ public:
           fds_(fds),
           emisor_(emisor),
           bloque_(static_cast<size_t>(conexiones)),
-          cuentas_(static_cast<size_t>(conexiones)) {}
+          cuentas_(static_cast<size_t>(conexiones)),
+          siguiente_(static_cast<size_t>(conexiones), 0) {}
 
     // Reads the connections [desde, hasta) once; the latencies of the payloads go to `latencias`.
     void Leer(int desde, int hasta, std::vector<pollfd>& sondeo, std::vector<qint64>& latencias,
@@ -224,13 +393,19 @@ public:
             if (n <= 0) {
                 p.fd = -1;  // dropped by the server: it counts as missed deliveries
                 cuentas_[i] = std::numeric_limits<qint64>::max();  // holds back no sender
+                ++expulsados_;
                 continue;
             }
             protocolo_.Recibir(i, bloque_[i].data(), n, cargas);
-            if (i == emisor_) cargas.clear();  // the publisher's own copies
+            if (i == emisor_) cargas.clear();  // the publisher's own copies, if any
             const qint64 ahora = AhoraNs();
-            for (const QByteArray& c : cargas)
-                latencias.push_back(ahora - c.left(c.indexOf(' ')).toLongLong());
+            for (const QByteArray& c : cargas) {
+                char* resto = nullptr;
+                latencias.push_back(ahora - std::strtoll(c.constData(), &resto, 10));
+                const qint64 numero = std::strtoll(resto, nullptr, 10);
+                if (numero != siguiente_[i]) ++desordenados_;
+                siguiente_[i] = numero + 1;
+            }
             entregados_ += static_cast<qint64>(cargas.size());
             cuentas_[i] += static_cast<qint64>(cargas.size());
             if (!cargas.empty()) ultimaNs_ = ahora;
@@ -243,6 +418,8 @@ public:
         return sondeo;
     }
     qint64 Entregados() const { return entregados_; }
+    qint64 Desordenados() const { return desordenados_; }
+    int Expulsados() const { return expulsados_; }
     qint64 UltimaNs() const { return ultimaNs_; }
     // Payloads received by the receiver that has received the fewest.
     qint64 Minimo() const {
@@ -258,18 +435,21 @@ private:
     int emisor_;
     std::vector<std::array<char, 1 << 16>> bloque_;
     std::vector<std::atomic<qint64>> cuentas_;  // payloads per connection
+    std::vector<qint64> siguiente_;             // the sequence number each connection expects next
     std::atomic<qint64> entregados_{0};
+    std::atomic<qint64> desordenados_{0};
+    std::atomic<int> expulsados_{0};
     std::atomic<qint64> ultimaNs_{0};
 };
 
-constexpr int kHilos = 4;
+constexpr int kHilos = 8;
 
 // Connects the receivers and the sender and waits until the server has taken every hello.
-void Saludar(Protocolo& protocolo, const Prueba& prueba, Receptores& receptores, std::vector<int>& fds) {
-    const int total = prueba.clientes + 1;
+bool Saludar(Protocolo& protocolo, int puerto, int clientes, Receptores& receptores, std::vector<int>& fds) {
+    const int total = clientes + 1;
     for (int i = 0; i < total; ++i) {
-        fds.push_back(Conectar(prueba.puerto));
-        const bool emisor = i == prueba.clientes;
+        fds.push_back(Conectar(puerto));
+        const bool emisor = i == clientes;
         EnviarTodo(fds.back(), protocolo.Saludo(emisor ? QStringLiteral("BENCH.Vastel")
                                                        : QStringLiteral("BENCH%1.Lustrel").arg(i),
                                                 emisor));
@@ -284,6 +464,7 @@ void Saludar(Protocolo& protocolo, const Prueba& prueba, Receptores& receptores,
     QElapsedTimer espera;
     espera.start();
     while (!todosListos() && espera.elapsed() < 10000) receptores.Leer(0, total, sondeo, nada, 10);
+    return todosListos();
 }
 
 // The machine's processor ticks: all of them and those the host took (steal), from /proc/stat.
@@ -300,12 +481,26 @@ std::pair<long long, long long> Ticks() {
     return {total, v[7]};
 }
 
-Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
+double CargaMedia() {
+    double uno = 0;
+    FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f) {
+        if (std::fscanf(f, "%lf", &uno) != 1) uno = 0;
+        std::fclose(f);
+    }
+    return uno;
+}
+
+Resultado Correr(Tipo tipo, int puerto, const Prueba& prueba) {
     const int total = prueba.clientes + 1;
+    auto protocolo = NuevoProtocolo(tipo, total);
     std::vector<int> fds;
     fds.reserve(static_cast<size_t>(total));
-    Receptores receptores(protocolo, fds, total, prueba.clientes);
-    Saludar(protocolo, prueba, receptores, fds);
+    Receptores receptores(*protocolo, fds, total, prueba.clientes);
+    Resultado r;
+    r.carga = CargaMedia();
+    if (!Saludar(*protocolo, puerto, prueba.clientes, receptores, fds))
+        std::fprintf(stderr, "%s: not every client was ready after 10 s\n", NombreDe(tipo));
 
     std::atomic<bool> terminado{false};
     std::atomic<qint64> finEnvioNs{0};
@@ -326,21 +521,25 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
     const auto inicio = Reloj::now();
     const qint64 inicioNs = AhoraNs();
     const auto fin = inicio + std::chrono::nanoseconds(static_cast<qint64>(prueba.segundos * 1e9));
+    const int emisor = fds[prueba.clientes];
     qint64 mensajes = 0;
     if (prueba.ritmo > 0) {
-        const qint64 total = static_cast<qint64>(prueba.ritmo * prueba.segundos);
-        for (; mensajes < total; ++mensajes) {
+        const qint64 cuantos = static_cast<qint64>(prueba.ritmo * prueba.segundos);
+        r.planeados = cuantos;
+        // A server that does not take the messages holds the sender back: 2 s behind, it stops.
+        for (; mensajes < cuantos && Reloj::now() < fin + std::chrono::seconds(2); ++mensajes) {
             std::this_thread::sleep_until(
                 inicio + std::chrono::nanoseconds(mensajes * 1'000'000'000LL / prueba.ritmo));
-            EnviarTodo(fds[prueba.clientes], protocolo.Publicar(Carga(AhoraNs(), prueba.carga)));
+            EnviarTodo(emisor, protocolo->Publicar(Carga(AhoraNs(), mensajes, prueba.carga)));
         }
     } else {
+        r.planeados = -1;
         for (qint64 minimo = 0; Reloj::now() < fin; ++mensajes) {
             while (mensajes - minimo >= kVentana && Reloj::now() < fin) {
                 minimo = receptores.Minimo();
                 if (mensajes - minimo >= kVentana) std::this_thread::yield();
             }
-            EnviarTodo(fds[prueba.clientes], protocolo.Publicar(Carga(AhoraNs(), prueba.carga)));
+            EnviarTodo(emisor, protocolo->Publicar(Carga(AhoraNs(), mensajes, prueba.carga)));
         }
     }
     esperados = mensajes * prueba.clientes;
@@ -351,10 +550,11 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
 
     std::vector<qint64> todas;
     for (const auto& l : latencias) todas.insert(todas.end(), l.begin(), l.end());
-    Resultado r;
     r.enviados = mensajes;
     r.esperados = esperados;
     r.entregados = static_cast<qint64>(todas.size());
+    r.desordenados = receptores.Desordenados();
+    r.expulsados = receptores.Expulsados();
     r.segundos = (receptores.UltimaNs() - inicioNs) / 1e9;
     const auto ticksFin = Ticks();
     if (ticksFin.first > ticks.first)
@@ -368,32 +568,56 @@ Resultado Correr(Protocolo& protocolo, const Prueba& prueba) {
     return r;
 }
 
-std::unique_ptr<Protocolo> Nuevo(bool mqtt, int conexiones) {
-    if (mqtt) return std::make_unique<ProtocoloMqtt>(conexiones);
-    return std::make_unique<ProtocoloHub>(conexiones);
-}
-
-void Informar(const char* quien, const Prueba& p, const Resultado& r) {
+void Informar(Tipo tipo, const Prueba& p, const Resultado& r) {
     const QByteArray ritmo = p.ritmo ? QByteArray::number(p.ritmo) + " msg/s" : QByteArray("unpaced");
+    char atasco[64] = "";
+    if (r.Atascado())
+        std::snprintf(atasco, sizeof atasco, "sent only %lld of %lld, ", static_cast<long long>(r.enviados),
+                      static_cast<long long>(r.planeados));
     std::printf(
-        "%-11s %3d clients %13s %2.0f s %3d B: delivered %lld/%lld, %8.0f deliveries/s, latency median %.0f "
-        "us, p99 %.0f us, max %.0f us, steal %.0f%%\n",
-        quien, p.clientes, ritmo.constData(), p.segundos, p.carga, static_cast<long long>(r.entregados),
-        static_cast<long long>(r.esperados), r.PorSegundo(), r.medianaUs, r.p99Us, r.maximoUs, r.robo);
+        "%-10s %3d subs %12s %1.0f s: %sdelivered %lld/%lld (lost %lld, out of order %lld), %8.0f "
+        "deliveries/s, latency p50 %.0f us, p99 %.0f us, max %.0f us; steal %.1f%%, load %.1f\n",
+        NombreDe(tipo), p.clientes, ritmo.constData(), p.segundos, atasco,
+        static_cast<long long>(r.entregados), static_cast<long long>(r.esperados),
+        static_cast<long long>(r.Perdidos()), static_cast<long long>(r.desordenados), r.PorSegundo(),
+        r.medianaUs, r.p99Us, r.maximoUs, r.robo, r.carga);
     std::fflush(stdout);
 }
 
-// One run of each server asked for, in alternating order; the hub's result first.
-std::array<Resultado, 2> Par(const Prueba& hub, const Prueba& mqtt, bool mqttPrimero,
-                             std::array<bool, 2> correr) {
-    std::array<Resultado, 2> r;
-    for (int vez = 0; vez < 2; ++vez) {
-        const bool esMqtt = (vez == 0) == mqttPrimero;
-        if (!correr[esMqtt]) continue;
-        const Prueba& prueba = esMqtt ? mqtt : hub;
-        auto protocolo = Nuevo(esMqtt, prueba.clientes + 1);
-        r[esMqtt] = Correr(*protocolo, prueba);
-        Informar(protocolo->Nombre(), prueba, r[esMqtt]);
+// The programs of the servers compared; the hub first.
+struct Servidores {
+    std::vector<std::pair<Tipo, std::string>> lista;
+};
+
+// Every run of every server, for the losses and the steal of the summary.
+struct Registro {
+    int corridas = 0, incompletas = 0;
+    qint64 perdidos = 0, desordenados = 0;
+    double roboMaximo = 0;
+    std::map<Tipo, int> incompletasDe;
+};
+
+// One run of each server on a server of its own, in turns: round `vez` starts with the `vez`-th.
+std::map<Tipo, Resultado> Ronda(const Servidores& servidores, const Prueba& prueba, int vez,
+                                Registro& registro, const std::vector<Tipo>& solo = {}) {
+    std::map<Tipo, Resultado> r;
+    const size_t n = servidores.lista.size();
+    for (size_t k = 0; k < n; ++k) {
+        const auto& [tipo, programa] = servidores.lista[(k + static_cast<size_t>(vez)) % n];
+        if (!solo.empty() && std::find(solo.begin(), solo.end(), tipo) == solo.end()) continue;
+        Servidor servidor(tipo, programa);
+        r[tipo] = Correr(tipo, servidor.Puerto(), prueba);
+        Informar(tipo, prueba, r[tipo]);
+        ++registro.corridas;
+        registro.roboMaximo = std::max(registro.roboMaximo, r[tipo].robo);
+        registro.perdidos += r[tipo].Perdidos();
+        registro.desordenados += r[tipo].desordenados;
+        if (!r[tipo].Completo()) {
+            ++registro.incompletas;
+            ++registro.incompletasDe[tipo];
+        }
+        if (tipo == Tipo::Hub && servidor.Lineas("vastel-hub: drop") > 0)
+            std::printf("vastel-hub dropped %d receivers in that run\n", servidor.Lineas("vastel-hub: drop"));
     }
     return r;
 }
@@ -403,59 +627,190 @@ double Mediana(std::vector<double> valores) {
     return valores.empty() ? 0 : valores[valores.size() / 2];
 }
 
-struct Comparacion {
-    double hub = 0, mqtt = 0;  // the hub's and the broker's figure
-    void Informar(const char* que, int clientes, const char* unidad) const {
-        const QByteArray razon = mqtt > 0 ? QByteArray::number(hub / mqtt, 'f', 1) : QByteArray("-");
-        std::printf("%-34s %3d clients: vastel-hub %9.0f, mosquitto %9.0f %s, ratio %s\n", que, clientes, hub,
-                    mqtt, unidad, razon.constData());
-    }
+// One line of the summary table: the figure of each server, its steal, and the hub's ratio to NATS.
+struct Fila {
+    Fila(int n, std::string que) : clientes(n), figura(std::move(que)) {}
+    int clientes = 0;
+    std::string figura;
+    std::map<Tipo, std::string> texto;
+    std::map<Tipo, double> valor;  // for the ratio, when it has one
+    double roboMaximo = 0;
+    bool menorEsMejor = false;
 };
 
-// Unpaced, three times each, alternated: the median deliveries per second of each. `perdidas` counts
-// the hub's runs that did not deliver everything.
-Comparacion SinRitmo(Prueba hub, Prueba mqtt, bool conMqtt, int& perdidas) {
-    hub.ritmo = mqtt.ritmo = 0;
-    hub.segundos = mqtt.segundos = 3;
-    std::vector<double> deHub, deMqtt;
-    for (int ronda = 0; ronda < 3; ++ronda) {
-        const auto r = Par(hub, mqtt, ronda % 2, {true, conMqtt});
-        deHub.push_back(r[0].PorSegundo());
-        deMqtt.push_back(r[1].PorSegundo());
-        perdidas += !r[0].Completo();
-    }
-    return {Mediana(deHub), Mediana(deMqtt)};
+std::string Texto(const char* formato, double a, double b = 0, double c = 0) {
+    char linea[128];
+    std::snprintf(linea, sizeof linea, formato, a, b, c);
+    return linea;
 }
 
-// The rate ladder, each step run for both, alternated: the highest rate that delivers everything with
-// a p99 under 10 ms (a failed step tried twice), in deliveries per second.
-Comparacion Sostenido(Prueba hub, Prueba mqtt, bool conMqtt) {
-    hub.segundos = mqtt.segundos = 2;
-    std::array<int, 2> mejor{0, 0};
-    std::array<bool, 2> sigue{true, conMqtt};
-    int paso = 0;
-    for (int ritmo : {100, 200, 300, 500, 1000, 1500, 2000, 3000, 4000, 5000, 7500, 10000, 15000, 20000,
-                      30000, 40000, 50000, 75000, 100000}) {
-        if (!sigue[0] && !sigue[1]) break;
-        hub.ritmo = mqtt.ritmo = ritmo;
-        auto r = Par(hub, mqtt, ++paso % 2, sigue);
-        const auto bueno = [](const Resultado& x) { return x.Completo() && x.p99Us <= 10000; };
-        // One noisy step does not end a ladder: a failed step is run once more.
-        const std::array<bool, 2> otraVez{sigue[0] && !bueno(r[0]), sigue[1] && !bueno(r[1])};
-        if (otraVez[0] || otraVez[1]) {
-            const auto repetido = Par(hub, mqtt, ++paso % 2, otraVez);
-            for (int i : {0, 1})
-                if (otraVez[i]) r[i] = repetido[i];
-        }
-        for (int i : {0, 1}) {
-            if (!sigue[i]) continue;
-            sigue[i] = bueno(r[i]);
-            if (sigue[i]) mejor[i] = ritmo;
-        }
-    }
-    return {double(mejor[0]) * hub.clientes, double(mejor[1]) * mqtt.clientes};
+// 20000 -> "20,000".
+std::string ConMiles(qint64 n) {
+    std::string s = std::to_string(n);
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+    return s;
 }
 
+void Tabla(const std::vector<Fila>& filas, const Servidores& servidores) {
+    std::printf("\n| subscribers | figure |");
+    for (const auto& s : servidores.lista) std::printf(" %s |", NombreDe(s.first));
+    std::printf(" hub / NATS | highest steal of its runs |\n|---|---|");
+    for (size_t i = 0; i < servidores.lista.size(); ++i) std::printf("---|");
+    std::printf("---|---|\n");
+    for (const Fila& f : filas) {
+        std::printf("| %d | %s |", f.clientes, f.figura.c_str());
+        for (const auto& s : servidores.lista) {
+            const auto t = f.texto.find(s.first);
+            std::printf(" %s |", t == f.texto.end() ? "-" : t->second.c_str());
+        }
+        const auto hub = f.valor.find(Tipo::Hub), nats = f.valor.find(Tipo::Nats);
+        std::string razon = "-";
+        if (hub != f.valor.end() && nats != f.valor.end() && nats->second > 0)
+            razon = Texto("%.2f", hub->second / nats->second) + (f.menorEsMejor ? " (lower is better)" : "");
+        std::printf(" %s | %.1f %% |\n", razon.c_str(), f.roboMaximo);
+    }
+    std::fflush(stdout);
+}
+
+// Unpaced, `rondas` times each, in turns: the median deliveries per second of each.
+Fila SinRitmo(const Servidores& servidores, Prueba prueba, int rondas, Registro& registro) {
+    prueba.ritmo = 0;
+    prueba.segundos = 3;
+    std::printf("\n%d subscribers, unpaced (sender at most %lld messages ahead of the slowest receiver):\n",
+                prueba.clientes, static_cast<long long>(kVentana));
+    std::map<Tipo, std::vector<double>> figuras;
+    Fila fila{prueba.clientes, "unpaced deliveries/s, median of " + std::to_string(rondas)};
+    for (int vez = 0; vez < rondas; ++vez) {
+        for (const auto& [tipo, r] : Ronda(servidores, prueba, vez, registro)) {
+            figuras[tipo].push_back(r.PorSegundo());
+            fila.roboMaximo = std::max(fila.roboMaximo, r.robo);
+        }
+    }
+    for (const auto& [tipo, v] : figuras) {
+        fila.valor[tipo] = Mediana(v);
+        fila.texto[tipo] = Texto("%.2f M", Mediana(v) / 1e6);
+    }
+    return fila;
+}
+
+// The ladder of rates at which every message reaches every receiver with a p99 under 1 ms (a failed
+// step is run once more), then the p99 at a few of its rates: two lines of the summary.
+std::array<Fila, 2> Escalera(const Servidores& servidores, Prueba prueba, Registro& registro) {
+    prueba.segundos = 2;
+    std::printf("\n%d subscribers, rate ladder (%.0f s each):\n", prueba.clientes, prueba.segundos);
+    const std::vector<int> fijos{5000, 10000, 20000};
+    std::map<Tipo, std::map<int, Resultado>> medidas;
+    std::map<Tipo, int> mejor;
+    std::vector<Tipo> siguen;
+    for (const auto& s : servidores.lista) siguen.push_back(s.first);
+    std::array<Fila, 2> filas{Fila{prueba.clientes, "highest rate with p99 under 1 ms"},
+                              Fila{prueba.clientes, "p99 at 5,000 / 10,000 / 20,000 msg/s"}};
+    const auto bueno = [](const Resultado& x) { return x.Completo() && x.p99Us < 1000; };
+    int vez = 0;
+    for (int ritmo :
+         {1000, 2000, 5000, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000, 150000, 200000}) {
+        if (siguen.empty()) break;
+        prueba.ritmo = ritmo;
+        auto r = Ronda(servidores, prueba, vez++, registro, siguen);
+        std::vector<Tipo> otraVez;
+        for (const auto& [tipo, x] : r)
+            if (!bueno(x)) otraVez.push_back(tipo);
+        std::map<Tipo, Resultado> repetido;
+        if (!otraVez.empty()) repetido = Ronda(servidores, prueba, vez++, registro, otraVez);
+        for (const auto& [tipo, x] : repetido) r[tipo] = x;
+        std::vector<Tipo> quedan;
+        for (const auto& [tipo, x] : r) {
+            medidas[tipo][ritmo] = x;
+            filas[0].roboMaximo = std::max(filas[0].roboMaximo, x.robo);
+            if (!bueno(x)) continue;
+            mejor[tipo] = ritmo;
+            quedan.push_back(tipo);
+        }
+        siguen = quedan;
+    }
+    for (const auto& s : servidores.lista) {
+        const Tipo tipo = s.first;
+        const int m = mejor.count(tipo) ? mejor[tipo] : 0;
+        filas[0].valor[tipo] = m;
+        filas[0].texto[tipo] =
+            m ? ConMiles(m) + " msg/s (p99 " + Texto("%.0f", medidas[tipo][m].p99Us) + " us)"
+              : "below 1,000 msg/s";
+    }
+    // The rates of the second line that a ladder did not reach are run on their own.
+    for (int ritmo : fijos) {
+        std::vector<Tipo> faltan;
+        for (const auto& s : servidores.lista)
+            if (!medidas[s.first].count(ritmo)) faltan.push_back(s.first);
+        if (faltan.empty()) continue;
+        prueba.ritmo = ritmo;
+        for (const auto& [tipo, x] : Ronda(servidores, prueba, vez++, registro, faltan))
+            medidas[tipo][ritmo] = x;
+    }
+    for (const auto& s : servidores.lista) {
+        std::string texto;
+        for (int ritmo : fijos) {
+            const Resultado& x = medidas[s.first][ritmo];
+            texto += (texto.empty() ? "" : " / ") + Texto("%.2f", x.p99Us / 1000) + (x.Completo() ? "" : "*");
+            filas[1].roboMaximo = std::max(filas[1].roboMaximo, x.robo);
+        }
+        filas[1].texto[s.first] = texto + " ms";
+        filas[1].valor[s.first] = medidas[s.first][fijos.back()].p99Us;
+    }
+    filas[1].menorEsMejor = true;
+    return filas;
+}
+
+// A fixed rate, `rondas` times each in turns; the run of median p99 of each server stands for it.
+std::map<Tipo, Resultado> Fijo(const Servidores& servidores, Prueba prueba, int rondas, Registro& registro,
+                               double& roboMaximo) {
+    std::printf("\n%d subscribers at %d msg/s (%.0f s each):\n", prueba.clientes, prueba.ritmo,
+                prueba.segundos);
+    std::map<Tipo, std::vector<Resultado>> todas;
+    for (int vez = 0; vez < rondas; ++vez)
+        for (const auto& [tipo, r] : Ronda(servidores, prueba, vez, registro)) {
+            todas[tipo].push_back(r);
+            roboMaximo = std::max(roboMaximo, r.robo);
+        }
+    std::map<Tipo, Resultado> medianas;
+    for (auto& [tipo, v] : todas) {
+        std::sort(v.begin(), v.end(),
+                  [](const Resultado& a, const Resultado& b) { return a.p99Us < b.p99Us; });
+        medianas[tipo] = v[v.size() / 2];
+    }
+    return medianas;
+}
+
+// The hub's processor time while 200 named clients sit idle for 3 s.
+void Ocioso(const std::string& hub) {
+    Servidor servidor(Tipo::Hub, hub);
+    std::vector<int> fds;
+    for (int i = 0; i < 200; ++i) {
+        fds.push_back(Conectar(servidor.Puerto()));
+        EnviarTodo(fds.back(), ArmarTrama({QString(), QString(), QString(), CMD_NOMBRE,
+                                           QStringLiteral("OCIO%1.Lustrel").arg(i)}));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto ticks = [&] {
+        std::ifstream stat("/proc/" + std::to_string(servidor.Pid()) + "/stat");
+        std::string linea;
+        std::getline(stat, linea);
+        // Fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+        std::istringstream resto(linea.substr(linea.rfind(')') + 2));
+        std::string campo;
+        long long utime = 0, stime = 0;
+        for (int i = 1; i <= 13 && resto >> campo; ++i) {
+            if (i == 12) utime = std::stoll(campo);
+            if (i == 13) stime = std::stoll(campo);
+        }
+        return utime + stime;
+    };
+    const long long antes = ticks();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long long despues = ticks();
+    std::printf("\nhub processor time with 200 idle clients over 3 s: %lld ticks of %ld per second\n",
+                despues - antes, ::sysconf(_SC_CLK_TCK));
+    for (int fd : fds) ::close(fd);
+}
 QByteArray Rafaga(qsizetype bytes) {
     const QByteArray trama("<name>PASE<orig>PC01.Palvor<dest>*.Vastel<cmd>10<data>12<.>");
     QByteArray rafaga;
@@ -580,44 +935,97 @@ void Memoria(int puerto, int pid) {
     std::fflush(stdout);
 }
 
-int Entero(char** desde, char** hasta, const char* opcion, int omision) {
+std::string Cadena(char** desde, char** hasta, const char* opcion) {
     for (char** a = desde; a + 1 < hasta; ++a)
-        if (std::strcmp(*a, opcion) == 0) return std::atoi(a[1]);
-    return omision;
+        if (std::strcmp(*a, opcion) == 0) return a[1];
+    return {};
+}
+
+int Entero(char** desde, char** hasta, const char* opcion, int omision) {
+    const std::string valor = Cadena(desde, hasta, opcion);
+    return valor.empty() ? omision : std::atoi(valor.c_str());
 }
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGTERM, Interrumpido);
+    ::signal(SIGINT, Interrumpido);
+    const std::string hub = Cadena(argv, argv + argc, "--hub");
+    Servidores servidores;
+    servidores.lista.push_back({Tipo::Hub, hub});
+    if (const std::string nats = Cadena(argv, argv + argc, "--nats"); !nats.empty())
+        servidores.lista.push_back({Tipo::Nats, nats});
+    if (const std::string mqtt = Cadena(argv, argv + argc, "--mosquitto"); !mqtt.empty())
+        servidores.lista.push_back({Tipo::Mqtt, mqtt});
     Prueba prueba;
-    prueba.puerto = Entero(argv, argv + argc, "--hub-port", 0);
-    const int puertoMqtt = Entero(argv, argv + argc, "--mqtt-port", 0);
-    const int pidHub = Entero(argv, argv + argc, "--hub-pid", 0);
-    const int clientes = Entero(argv, argv + argc, "--clients", 0);
     prueba.carga = Entero(argv, argv + argc, "--payload", 64);
+    const int rondas = Entero(argv, argv + argc, "--rounds", 3);
+    // One part alone: idle (memory and processor), unpaced, ladder, slow (200 at 1,000 msg/s) or fast
+    // (200 at 50,000 msg/s).
+    const std::string solo = Cadena(argv, argv + argc, "--only");
+    const auto parte = [&](const char* nombre) { return solo.empty() || solo == nombre; };
 
-    Cortes();
-    if (prueba.puerto == 0) return 0;
-    RafagaPorElHub(prueba.puerto);
-    if (pidHub) Memoria(prueba.puerto, pidHub);
-    Prueba mqtt = prueba;
-    mqtt.puerto = puertoMqtt;
-    int perdidas = 0;
-    std::vector<std::pair<int, std::array<Comparacion, 2>>> resumen;
-    for (int n : clientes ? std::vector<int>{clientes} : std::vector<int>{50, 200}) {
-        prueba.clientes = mqtt.clientes = n;
-        std::printf(
-            "\n%d subscribers, unpaced (sender at most %lld messages ahead of the slowest receiver):\n", n,
-            static_cast<long long>(kVentana));
-        const Comparacion sinRitmo = SinRitmo(prueba, mqtt, puertoMqtt != 0, perdidas);
-        std::printf("\n%d subscribers, rate ladder (2 s each):\n", n);
-        const Comparacion sostenido = Sostenido(prueba, mqtt, puertoMqtt != 0);
-        resumen.push_back({n, {sinRitmo, sostenido}});
+    if (solo.empty()) Cortes();
+    if (hub.empty()) return 0;
+    if (solo.empty()) {
+        Servidor servidor(Tipo::Hub, hub);
+        RafagaPorElHub(servidor.Puerto());
     }
-    std::printf("\nsummary (one sender, %d-byte payloads, runs alternated):\n", prueba.carga);
-    for (const auto& [n, c] : resumen) {
-        c[0].Informar("unpaced deliveries/s, median of 3", n, "/s");
-        c[1].Informar("highest rate with p99 < 10 ms", n, "deliveries/s");
+    if (parte("idle")) {
+        {
+            Servidor servidor(Tipo::Hub, hub);
+            Memoria(servidor.Puerto(), servidor.Pid());
+        }
+        Ocioso(hub);
     }
-    std::printf("unpaced hub runs that did not deliver everything: %d\n", perdidas);
-    return perdidas == 0 ? 0 : 1;
+
+    Registro registro;
+    std::vector<Fila> filas;
+    for (int n : {50, 200}) {
+        prueba.clientes = n;
+        if (parte("unpaced")) filas.push_back(SinRitmo(servidores, prueba, rondas, registro));
+    }
+    prueba.clientes = 50;
+    if (parte("ladder"))
+        for (Fila& f : Escalera(servidores, prueba, registro)) filas.push_back(f);
+
+    prueba.clientes = 200;
+    prueba.ritmo = 1000;
+    prueba.segundos = 3;
+    Fila lenta{200, "p50 / p99 at 1,000 msg/s"};
+    for (const auto& [tipo, r] : parte("slow") ? Fijo(servidores, prueba, rondas, registro, lenta.roboMaximo)
+                                               : std::map<Tipo, Resultado>{}) {
+        lenta.texto[tipo] = Texto("%.2f / %.2f ms", r.medianaUs / 1000, r.p99Us / 1000);
+        lenta.valor[tipo] = r.p99Us;
+    }
+    lenta.menorEsMejor = true;
+    if (parte("slow")) filas.push_back(lenta);
+
+    prueba.ritmo = 50000;
+    prueba.segundos = 2;
+    Fila rapida{200, "at 50,000 msg/s (10 M deliveries/s offered)"};
+    for (const auto& [tipo, r] : parte("fast") ? Fijo(servidores, prueba, rondas, registro, rapida.roboMaximo)
+                                               : std::map<Tipo, Resultado>{}) {
+        const double ofrecido = double(prueba.ritmo) * prueba.clientes;
+        const bool alDia = r.Completo() && r.PorSegundo() >= 0.97 * ofrecido;
+        rapida.texto[tipo] = std::string(alDia ? "keeps up" : "falls behind") +
+                             Texto(" (%.2f M/s, p99 %.1f ms", r.PorSegundo() / 1e6, r.p99Us / 1000) +
+                             (r.Perdidos() ? ", lost " + ConMiles(r.Perdidos()) : std::string()) + ")";
+        rapida.valor[tipo] = r.PorSegundo();
+    }
+    if (parte("fast")) filas.push_back(rapida);
+
+    std::printf(
+        "\nsummary (one sender, %d-byte payloads, a server of its own for each run, runs in turns; "
+        "* a run that missed deliveries):\n",
+        prueba.carga);
+    Tabla(filas, servidores);
+    std::printf(
+        "\nruns: %d, of which %d did not deliver everything in order (%lld deliveries lost, %lld out "
+        "of order); vastel-hub runs among them: %d; highest steal of a run %.1f %%\n",
+        registro.corridas, registro.incompletas, static_cast<long long>(registro.perdidos),
+        static_cast<long long>(registro.desordenados), registro.incompletasDe[Tipo::Hub],
+        registro.roboMaximo);
+    return registro.incompletasDe[Tipo::Hub] == 0 ? 0 : 1;
 }

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void tramaPartida_data();
     void tramaPartida();
     void variasTramasEnUnaLectura();
+    void conservaElOrden();
     void limiteDeTrama_data();
     void limiteDeTrama();
     void limiteDeSalida();
@@ -315,6 +316,40 @@ void tst_vastelHub::variasTramasEnUnaLectura() {
     const QList<tMensaje> llegados = Cliente("PC01.Lustrel").Sincronizar();
     QCOMPARE(llegados.size(), 3);
     for (int i = 0; i < 3; ++i) QCOMPARE(llegados[i].name, QString("N%1").arg(i + 1));
+}
+
+// Frames of one read to changing destinations, answers among them, and receivers enough to be served
+// by every sending thread: each receiver gets all that is its own, in the order sent.
+void tst_vastelHub::conservaElOrden() {
+    QStringList nombres{"PC01.Vastel"};
+    for (int i = 1; i <= 12; ++i) nombres.append(QStringLiteral("PC%1.Lustrel").arg(i, 2, 10, QChar(u'0')));
+    Conectar(nombres);
+    const auto trama = [](int n, const char* dest, int cmd = CMD_MENSAJE) {
+        return "<name>N" + QByteArray::number(n) + "<orig><dest>" + dest + "<cmd>" + QByteArray::number(cmd) +
+               "<data><.>";
+    };
+    QByteArray juntas;
+    QStringList paraPC01, paraLosDemas, paraElEmisor;
+    for (int n = 0; n < 300; ++n) {
+        const int clase = n % 5;
+        const char* dest = clase == 1 ? "PC01.Lustrel" : clase == 3 ? "*" : "*.Lustrel";
+        juntas += clase == 4 ? trama(n, "*.Lustrel", CMD_PRESENCIA) : trama(n, dest);
+        const QString nombre = QStringLiteral("N%1").arg(n);
+        if (clase != 4) paraPC01.append(nombre);
+        if (clase != 1 && clase != 4) paraLosDemas.append(nombre);
+        if (clase >= 3) paraElEmisor.append(nombre);  // its copies of "*" and its presence answers
+    }
+    Cliente("PC01.Vastel").EnviarBytes(juntas);
+    const auto nombresDe = [](const QList<tMensaje>& llegados) {
+        QStringList lista;
+        for (const tMensaje& m : llegados) lista.append(m.name);
+        return lista;
+    };
+    QCOMPARE(nombresDe(Cliente("PC01.Vastel").Sincronizar()), paraElEmisor);
+    for (const QString& nombre : nombres.mid(1)) {
+        QCOMPARE(nombresDe(Cliente(nombre).Sincronizar()),
+                 nombre == "PC01.Lustrel" ? paraPC01 : paraLosDemas);
+    }
 }
 
 void tst_vastelHub::limiteDeTrama_data() {
@@ -595,8 +630,9 @@ void tst_vastelHub::limitaLasConexiones_data() {
                                    << "5 connections from 127.0.0.2, the limit of one address";
     QTest::newRow("en total") << QStringList{"--max-clients", "6"} << 0 << 6
                               << "the hub holds 6 connections, its limit";
-    // 48 descriptors: 16 stay free for the hub itself.
-    QTest::newRow("por los descriptores") << QStringList{} << 48 << 32 << "the hub holds 32 connections, its limit";
+    // 48 descriptors: 16 stay free for the hub itself and 3 for each of its sending threads.
+    QTest::newRow("por los descriptores") << QStringList{"--threads", "3"} << 48 << 23
+                                          << "the hub holds 23 connections, its limit";
 }
 
 // Past a cap a connection is closed at once and the refusal logged once; a console from elsewhere

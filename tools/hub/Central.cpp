@@ -35,8 +35,8 @@ QString NombreParaRegistro(const QString& nombre) {
 }  // namespace
 
 struct Central::Cliente : QObject {
-    Cliente(int fd, QString e, qsizetype maximo, QObject* padre)
-        : QObject(padre), conexion(fd), cortador(maximo), extremo(std::move(e)) {}
+    Cliente(int fd, Reparto* reparto, QString e, qsizetype maximo, QObject* padre)
+        : QObject(padre), conexion(fd, reparto), cortador(maximo), extremo(std::move(e)) {}
     // Names travel as bytes; the log shows them in the suite's code page, escaped.
     QString Descripcion() const {
         return nombre.isEmpty()
@@ -59,6 +59,7 @@ struct Central::Cliente : QObject {
 
 Central::Central(Limites limites, RedesPermitidas permitidas, QObject* parent)
     : QObject(parent), limites_(limites), permitidas_(std::move(permitidas)) {
+    for (int i = 0; i < limites_.hilos; ++i) repartos_.push_back(std::make_unique<Reparto>());
     escucha_.Nueva = [this](int fd, const QHostAddress& direccion, quint16 puerto) {
         Nuevo(fd, direccion, puerto);
     };
@@ -85,6 +86,9 @@ void Central::Cerrar() {
     for (Cliente* cliente : clientes_) delete cliente;
     clientes_.clear();
     porEnviar_.clear();
+    receptores_.clear();
+    receptoresAlDia_ = false;
+    tanda_.clear();
     atrasados_.clear();
     porDireccion_.clear();
     avisadas_.clear();
@@ -110,7 +114,9 @@ void Central::Nuevo(int fd, const QHostAddress& direccion, quint16 puerto) {
         return;
     }
     HacerSitio();
-    auto* cliente = new Cliente(fd, Extremo(direccion, puerto), limites_.trama, this);
+    const size_t turno = siguienteReparto_++ % (repartos_.size() + 1);
+    Reparto* reparto = turno < repartos_.size() ? repartos_[turno].get() : nullptr;
+    auto* cliente = new Cliente(fd, reparto, Extremo(direccion, puerto), limites_.trama, this);
     cliente->direccion = direccion;
     cliente->ultimo = AhoraMs();
     ++porDireccion_[direccion];
@@ -266,7 +272,9 @@ void Central::Desmentir(Cliente* titular) {
 }
 
 void Central::Unir(Cliente* cliente, const QString& nombre) {
+    CerrarTanda();
     cliente->nombre = nombre;
+    receptoresAlDia_ = false;
     SinNombre(-1);
     Anotar(QStringLiteral("join ") + cliente->Descripcion());
 }
@@ -279,12 +287,27 @@ Central::Cliente* Central::Titular(const QString& nombre) const {
 
 void Central::Enrutar(Cliente* cliente, tMensaje mensaje) {
     mensaje.orig = cliente->nombre;  // no client may speak for another
-    QByteArray trama;                // built for the first receiver only
-    for (Cliente* destino : clientes_) {
-        if (destino->nombre.isEmpty() || !CoincideDestino(destino->nombre, mensaje.dest)) continue;
-        if (trama.isEmpty()) trama = ArmarTrama(mensaje);
-        Enviar(destino, trama);
+    if (!receptoresAlDia_ || mensaje.dest != destinoReceptores_) {
+        CerrarTanda();
+        Receptores(mensaje.dest);
     }
+    if (!receptores_.empty()) tanda_ += ArmarTrama(mensaje);
+}
+
+void Central::Receptores(const QString& destino) {
+    receptores_.clear();
+    for (Cliente* destinatario : clientes_) {
+        if (!destinatario->nombre.isEmpty() && CoincideDestino(destinatario->nombre, destino))
+            receptores_.push_back(destinatario);
+    }
+    destinoReceptores_ = destino;
+    receptoresAlDia_ = true;
+}
+
+void Central::CerrarTanda() {
+    if (tanda_.isEmpty()) return;
+    const QByteArray tanda = std::exchange(tanda_, {});
+    for (Cliente* destinatario : receptores_) Enviar(destinatario, tanda);
 }
 
 void Central::Responder(Cliente* cliente, const tMensaje& mensaje, const QString& datos) {
@@ -300,16 +323,24 @@ int Central::Coincidentes(const QString& destino) const {
 }
 
 void Central::Enviar(Cliente* cliente, const QByteArray& trama) {
+    CerrarTanda();  // what was routed before goes first
     if (cliente->fuera) return;
     cliente->conexion.Poner(trama);
     if (!cliente->porEnviar) porEnviar_.push_back(cliente);
     cliente->porEnviar = true;
 }
 
-// Every receiver of the batch gets its bytes in one system call.
+// Every receiver of the batch gets its bytes in one system call: the sending threads' receivers
+// first, so that those threads send while this one sends to its own.
 void Central::Despachar() {
+    CerrarTanda();
     while (!porEnviar_.empty()) {
-        for (Cliente* cliente : std::exchange(porEnviar_, {})) {
+        const std::vector<Cliente*> lote = std::exchange(porEnviar_, {});
+        for (Cliente* cliente : lote) {
+            if (!cliente->fuera && cliente->conexion.Repartidor()) cliente->conexion.Vaciar();
+        }
+        for (const auto& reparto : repartos_) reparto->Soltar();
+        for (Cliente* cliente : lote) {
             cliente->porEnviar = false;
             if (cliente->fuera) continue;
             if (!cliente->conexion.Vaciar())
@@ -360,6 +391,9 @@ void Central::Expulsar(Cliente* cliente, const QString& motivo) {
 
 void Central::Baja(Cliente* cliente) {
     if (cliente->fuera) return;
+    CerrarTanda();
+    receptoresAlDia_ = false;
+    receptores_.clear();
     cliente->fuera = true;
     if (!cliente->reclamo.isEmpty()) --reclamos_;
     std::erase(clientes_, cliente);

@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "Escucha.h"
 #include "Permitidas.h"
+#include "Reparto.h"
 #include "common/hub/modWinSock.h"
 
 class Central : public QObject {
@@ -27,6 +29,7 @@ public:
         // A client that has sent nothing for this long has missed its keep-alives (one every 5 s):
         // its name goes to a new connection that claims it.
         int silencioMs = 10000;
+        int hilos = 0;  // sending threads besides the hub's own
     };
 
     Central(Limites limites, RedesPermitidas permitidas, QObject* parent = nullptr);
@@ -49,6 +52,8 @@ private:
     void Responder(Cliente* cliente, const tMensaje& mensaje, const QString& datos);
     int Coincidentes(const QString& destino) const;
     void Enviar(Cliente* cliente, const QByteArray& trama);
+    void CerrarTanda();
+    void Receptores(const QString& destino);
     void Despachar();
     void Expulsar(Cliente* cliente, const QString& motivo);
     void Baja(Cliente* cliente);
@@ -66,9 +71,17 @@ private:
 
     Limites limites_;
     RedesPermitidas permitidas_;
+    std::vector<std::unique_ptr<Reparto>> repartos_;  // outlive every connection (Cerrar)
+    size_t siguienteReparto_ = 0;  // connections go to the senders in turn, the hub's own thread included
     Escucha escucha_;
     std::vector<Cliente*> clientes_;   // in order of arrival; each one owned by this object
     std::vector<Cliente*> porEnviar_;  // clients with queued bytes, flushed once per batch
+    // Consecutive frames to the same receivers are joined into one block that each of them gets
+    // once (shared, not copied): a batch costs one append per receiver, not one per frame.
+    QString destinoReceptores_;     // the destination whose receivers are in receptores_
+    bool receptoresAlDia_ = false;  // no client has joined or left since
+    std::vector<Cliente*> receptores_;
+    QByteArray tanda_;  // frames not yet given to receptores_
     std::vector<Cliente*> atrasados_;  // clients whose bytes the kernel did not all take
     QHash<QHostAddress, int> porDireccion_;
     QHash<QHostAddress, bool> avisadas_;  // addresses whose refusal is logged until they fall below

@@ -7,12 +7,18 @@
 
 #include <cerrno>
 
+#include "Reparto.h"
+
 namespace {
 constexpr int kBufferEnvio = 64 * 1024;
 }  // namespace
 
-Conexion::Conexion(int fd, QObject* parent)
-    : QObject(parent), fd_(fd), lectura_(fd, QSocketNotifier::Read), escritura_(fd, QSocketNotifier::Write) {
+Conexion::Conexion(int fd, Reparto* reparto, QObject* parent)
+    : QObject(parent),
+      fd_(fd),
+      reparto_(reparto),
+      lectura_(fd, QSocketNotifier::Read),
+      escritura_(fd, QSocketNotifier::Write) {
     const int uno = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
     // The kernel would otherwise grow a slow reader's send buffer to megabytes, out of the reach of
@@ -24,6 +30,12 @@ Conexion::Conexion(int fd, QObject* parent)
         if (Legible) Legible();
     });
     connect(&escritura_, &QSocketNotifier::activated, this, &Conexion::Escribible);
+    if (reparto_) {
+        remota_ = std::make_shared<Salida>(fd_);
+        remota_->Fallo = [this] {
+            if (Fallo) Fallo();
+        };
+    }
 }
 
 Conexion::~Conexion() {
@@ -41,7 +53,19 @@ qsizetype Conexion::Leer(char* destino, qsizetype maximo) {
     }
 }
 
+qsizetype Conexion::Pendientes() const {
+    return salida_.size() - enviados_ + (remota_ ? remota_->pendientes.load(std::memory_order_relaxed) : 0);
+}
+
+qsizetype Conexion::Memoria() const {
+    return salida_.capacity() + (remota_ ? remota_->retenidos.load(std::memory_order_relaxed) : 0);
+}
+
 bool Conexion::Vaciar() {
+    if (remota_) {
+        if (fd_ >= 0 && !salida_.isEmpty()) reparto_->Encargar(remota_, std::exchange(salida_, {}));
+        return fd_ >= 0 && !remota_->fallida;
+    }
     while (fd_ >= 0 && Pendientes() > 0) {
         const ssize_t n = ::send(fd_, salida_.constData() + enviados_, static_cast<size_t>(Pendientes()),
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -69,7 +93,15 @@ void Conexion::Cerrar() {
     if (fd_ < 0) return;
     lectura_.setEnabled(false);
     escritura_.setEnabled(false);
-    ::close(fd_);
+    if (remota_) {
+        // The sending thread may be in the middle of a send on it: that thread closes it.
+        remota_->Fallo = nullptr;
+        reparto_->Encargar(remota_, {}, true);
+        reparto_->Soltar();
+        remota_.reset();
+    } else {
+        ::close(fd_);
+    }
     fd_ = -1;
     salida_ = QByteArray();
     enviados_ = 0;

@@ -1,6 +1,7 @@
-// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]... [limits]: the suite's message hub.
-// Runs until SIGTERM or SIGINT. The limits (--max-clients, --max-per-address, --max-unsent,
-// --max-unsent-total, --silence-ms) are in the README.
+// vastel-hub [--listen ADDRESS] [--port N] [--allow NETWORK]... [limits] [--threads N]: the suite's
+// message hub. Runs until SIGTERM or SIGINT. The limits (--max-clients, --max-per-address,
+// --max-unsent, --max-unsent-total, --silence-ms) are in the README.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QCommandLineParser>
@@ -8,11 +9,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "Central.h"
 #include "common/hub/PararConSenales.h"
 
 namespace {
+// Three besides the main one measured best with 50 and 200 receivers; never more than the cores.
+int HilosDeEnvio() {
+    return static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1));
+}
+
 void Salir(const QString& texto) {
     std::fprintf(stderr, "vastel-hub: %s\n", texto.toLocal8Bit().constData());
 }
@@ -20,6 +27,7 @@ void Salir(const QString& texto) {
 // Descriptors kept free beyond the clients' (standard streams, the listening socket, the event loop's
 // own, and one to accept and close a connection over the caps).
 constexpr int kReservaDescriptores = 16;
+constexpr int kDescriptoresPorHilo = 3;  // each sending thread's poll set and its two wake-ups
 
 // A whole number of at least `minimo`; nullopt for anything else.
 std::optional<qint64> Numero(const QString& texto, qint64 minimo) {
@@ -33,6 +41,9 @@ int main(int argc, char* argv[]) {
     // Qt's own poll dispatcher: measurably quicker than the GLib one when one frame goes out to
     // tens of sockets.
     qputenv("QT_NO_GLIB", "1");
+    // One allocator pool for every thread: the sending threads allocate little, and pools of their
+    // own kept about half a megabyte after the clients had left.
+    ::mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral("Message hub of the track suite."));
@@ -45,6 +56,10 @@ int main(int argc, char* argv[]) {
                         QStringLiteral("Accept clients from this network (address/prefix, or one address); "
                                        "repeat for several. Default: loopback only."),
                         QStringLiteral("network")});
+    opciones.addOption({QStringLiteral("threads"),
+                        QStringLiteral("Threads that send to the clients besides the main one (0: the main "
+                                       "one alone; default 3, fewer on a machine of fewer cores)."),
+                        QStringLiteral("n"), QString::number(HilosDeEnvio())});
     const Central::Limites omision;
     const auto limite = [&](const char* nombre, const QString& texto, qint64 valor) {
         opciones.addOption({QString::fromLatin1(nombre), texto, QStringLiteral("n"), QString::number(valor)});
@@ -68,6 +83,12 @@ int main(int argc, char* argv[]) {
         Salir(QStringLiteral("bad --listen or --port"));
         return 2;
     }
+    bool hilosValidos = false;
+    const uint hilos = opciones.value(QStringLiteral("threads")).toUInt(&hilosValidos);
+    if (!hilosValidos || hilos > 64) {
+        Salir(QStringLiteral("bad --threads"));
+        return 2;
+    }
     const auto permitidas = RedesPermitidas::Leer(opciones.values(QStringLiteral("allow")));
     if (!permitidas) {
         Salir(QStringLiteral("bad --allow"));
@@ -87,7 +108,8 @@ int main(int argc, char* argv[]) {
     rlimit descriptores{};
     qint64 conexiones = *clientes;
     if (::getrlimit(RLIMIT_NOFILE, &descriptores) == 0 && descriptores.rlim_cur != RLIM_INFINITY)
-        conexiones = std::min<qint64>(conexiones, static_cast<qint64>(descriptores.rlim_cur) - kReservaDescriptores);
+        conexiones = std::min<qint64>(conexiones, static_cast<qint64>(descriptores.rlim_cur) -
+                                                      kReservaDescriptores - kDescriptoresPorHilo * hilos);
     if (conexiones < 1) {
         Salir(QStringLiteral("too few file descriptors for any client"));
         return 1;
@@ -101,6 +123,7 @@ int main(int argc, char* argv[]) {
         Salir(QStringLiteral("cannot install the signal handlers"));
         return 1;
     }
+    limites.hilos = static_cast<int>(hilos);
     Central central(limites, *permitidas);
     if (!central.Escuchar(direccion, static_cast<quint16>(puerto))) {
         Salir(QStringLiteral("cannot listen on ") + direccion.toString() + u':' + QString::number(puerto) +
