@@ -31,6 +31,8 @@ mkdir -p "$RUN/consola-logs"
 cargar() {  # schema files...
   local esquema=$1; shift
   sql "CREATE DATABASE $esquema CHARACTER SET latin1 COLLATE latin1_spanish_ci"
+  # The track's account reaches the demo's schema only: these tracks are granted to it alike.
+  sql "GRANT ALL PRIVILEGES ON \`$esquema\`.* TO 'vastel'@'127.0.0.1', 'vastel'@'localhost'"
   for f in "$@"; do
     mariadb --no-defaults --socket="$DB/s" --user=root --default-character-set=utf8mb4 "$esquema" < "$f"
   done

@@ -1,7 +1,10 @@
 #include "console/CeldaTabla.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QList>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "common/util/Colores.h"
 
@@ -31,4 +34,70 @@ void PonCeldaTabla(QTableWidget* rejilla, int Fila, int Columna, const QString& 
     rejilla->setCurrentCell(Fila, Columna, QItemSelectionModel::NoUpdate);
     FormatoCeldaActual(rejilla, ColorTexto, ColorFondo, Fuente, Tamano, Negrita, Alineacion);
     if (QTableWidgetItem* celda = rejilla->item(Fila, Columna)) celda->setText(Texto);
+}
+
+void AjustaLetrasTabla(QTableWidget* t) {
+    const int alto = t->rowCount() > 1 ? t->rowHeight(0) : t->height();
+    QList<int> columnas;
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (!t->isColumnHidden(c) && t->columnWidth(c) > 0) columnas << c;
+    if (columnas.isEmpty()) return;
+    // What each shown column needs at these letters; empty when a caption is taller than its row.
+    auto necesita = [&](double puntos) {
+        QList<double> anchos;
+        for (int c : columnas) {
+            double ancho = 2 * kMargenCeldaTabla;
+            for (int f = 0; f < t->rowCount(); ++f) {
+                const QTableWidgetItem* celda = t->item(f, c);
+                if (!celda || celda->text().isEmpty()) continue;
+                QFont l = celda->font();
+                l.setPointSizeF(puntos);
+                const QFontMetricsF m(l);
+                if (m.height() > alto - 2) return QList<double>();
+                ancho = std::max(ancho, m.horizontalAdvance(celda->text()) + 2 * kMargenCeldaTabla + 1);
+            }
+            anchos << ancho;
+        }
+        return anchos;
+    };
+    const double total = t->width();
+    double puntos = kPuntosMinimosTabla;
+    QList<double> anchos;
+    for (double p = 4 * alto / 3.0; p >= kPuntosMinimosTabla; p -= 0.5) {
+        anchos = necesita(p);
+        double suma = 0;
+        for (double a : anchos) suma += a;
+        if (!anchos.isEmpty() && suma <= total) {
+            puntos = p;
+            break;
+        }
+        anchos.clear();
+    }
+    if (anchos.isEmpty()) anchos = necesita(puntos);
+    if (anchos.isEmpty()) anchos = QList<double>(columnas.size(), 1.0);
+    // The room left over is shared out equally, or what is missing taken from each in proportion.
+    double suma = 0;
+    for (double a : anchos) suma += a;
+    const double sobra = (total - suma) / anchos.size();
+    int usado = 0;
+    for (qsizetype i = 0; i < columnas.size(); ++i) {
+        const int ancho =
+            i + 1 == columnas.size()
+                ? static_cast<int>(total) - usado
+                : static_cast<int>(suma <= total ? anchos[i] + sobra : anchos[i] * total / suma);
+        t->setColumnWidth(columnas[i], ancho);
+        usado += ancho;
+    }
+    for (int f = 0; f < t->rowCount(); ++f) {
+        for (int c = 0; c < t->columnCount(); ++c) {
+            if (QTableWidgetItem* celda = t->item(f, c)) {
+                QFont l = celda->font();
+                l.setPointSizeF(puntos);
+                celda->setFont(l);
+            }
+        }
+    }
+    QFont base = t->font();
+    base.setPointSizeF(puntos);
+    t->setFont(base);
 }

@@ -194,7 +194,7 @@ void frmAviso::ValidaCodigo(qint32 Codigo) {
         return;
     }
     {
-        TransaccionDB t(*objDB);
+        TransaccionDB t(*objDB, {QStringLiteral("avisos_vehiculos")});
         objDB->EditDB(QStringLiteral("*"), QStringLiteral("avisos_vehiculos"),
                       u"id="_qs + QString::number(IdAviso), QStringLiteral("ModificarAviso"));
         if (!t.Sigue() || !t.Confirmar()) {

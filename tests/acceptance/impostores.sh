@@ -102,7 +102,9 @@ espera 10 "the hub refuses *.Vastel" en_log hub 'refused name "*.Vastel"'
 cliente_hub 'PC?.Vastel' "$(frame ESTADO CONTROL.Vastel)"
 espera 10 "and PC?.Vastel" en_log hub 'refused name "PC?.Vastel"'
 sleep 1
-no_en_log observador "from CONTROL.Vastel to *.Vastel cmd 10 data \"\""
+# The console's answer to the impostor's ESTADO would go to the name it claimed.
+no_en_log observador "got PARADO from CONTROL.Vastel to *.Vastel"
+no_en_log observador "got INICIADO from CONTROL.Vastel to *.Vastel"
 no_en_log hub 'join *.Vastel'
 
 paso "after a hub restart the console starts and stops a session with the real timing program"

@@ -232,10 +232,11 @@ vivo consola-CAJA1 || falla "CAJA1's console ended"
 ok "both consoles carried on"
 
 paso "the session ends by the end wait"
+# Counted while the session runs (no page is sent then): the stop's page may come at once.
+PAGINAS=$(cuenta_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 3)")
 espera $((SEGUNDOS + 20)) "the lights go red at the end of the green phase" en_log semaforo "GET /rojo"
 espera 10 "everybody hears the lights are red" en_log observador "$(trama SEMAFORO_ROJO CONTROL.Vastel '*' '' 11)"
 espera 20 "the end wait asks for the stop" en_log cronometraje "got INICIOPARO from CONTROL.Vastel to *.Palvor" 2
-PAGINAS=$(cuenta_log pantalla "$(trama PANTALLA_ACTIVA CONTROL.Vastel CONTROL.Lustrel 3)")
 espera 10 "the timing program stops the session" en_log observador "$(trama PARADO CRONO.Palvor '*.Vastel')"
 espera 10 "the start button is green again" tono_es CONTROL 232 36 verde
 espera 30 "after the red phase the lights go off" en_log semaforo "GET /apagado" 3

@@ -225,7 +225,12 @@ clic_en() {  # station title design-width design-height x y
   w=$(ventana_de "$1" "$2")
   [ -n "$w" ] || falla "no window \"$2\" on station $1"
   eval "$(DISPLAY=${DISPLAY_DE[$1]} xdotool getwindowgeometry --shell "$w")"
+  # Two taps closer than the double-click time are one double tap, which acts once: an operator's
+  # separate taps come further apart.
+  local ahora; ahora=$(date +%s%N)
+  [ $(((ahora - ${ULTIMO_CLIC:-0}) / 1000000)) -ge 600 ] || sleep 0.6
   DISPLAY=${DISPLAY_DE[$1]} xdotool mousemove $((X + $5 * WIDTH / $3)) $((Y + $6 * HEIGHT / $4)) click 1
+  ULTIMO_CLIC=$(date +%s%N)
 }
 # A point of the main window (design 640 x 480).
 clic() { clic_en "$1" "$PRINCIPAL" 640 480 "$2" "$3"; }

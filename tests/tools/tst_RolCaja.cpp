@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #include "BaseDatosPrueba.h"
 #include "ClientePrueba.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void initTestCase();
     void ventaUnaVez();
     void anularYMover();
+    void ventaCortadaNoDejaNada();
     void diaDeHoyYVentasPeriodicas();
 
 private:
@@ -40,6 +42,7 @@ private:
     CentralPrueba hub_;
     QTemporaryDir carpeta_;
     QString clave_;
+    QString errores_;  // what the last one-shot run wrote on standard error
 };
 
 void tst_RolCaja::initTestCase() {
@@ -63,7 +66,6 @@ void tst_RolCaja::initTestCase() {
 
 QStringList tst_RolCaja::Caja(const QStringList& argumentos, int& codigo) {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const ServidorPrueba& s = bd_->servidor();
     p.start(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
             QStringList{QStringLiteral("caja"), QStringLiteral("--hub"),
@@ -73,12 +75,18 @@ QStringList tst_RolCaja::Caja(const QStringList& argumentos, int& codigo) {
                         QStringLiteral("--db-password-file"), clave_} +
                 argumentos);
     codigo = p.waitForFinished(15000) ? p.exitCode() : -1;
+    errores_ = QString::fromUtf8(p.readAllStandardError());
+    std::fputs(qPrintable(errores_), stderr);
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Three seats of model 390 for today's turn 4: one ticket, one line of the model's item, three waiting
 // passes of the turn, whose row gets the main screen's first page; the codes printed; TICKET told.
+// Its line names the ticket by the day's number the consoles show, and by its id.
 void tst_RolCaja::ventaUnaVez() {
+    QVERIFY(
+        bd_->ejecutar(QStringLiteral("INSERT INTO tickets (id, numero, fecha, hora, anulado) "
+                                     "VALUES (40, 7, CURDATE() - INTERVAL 1 DAY, CURTIME(), 0)")));
     ClientePrueba consola;
     QVERIFY(consola.Conectar(hub_.Puerto(), QStringLiteral("CONTROL.Vastel")));
     int codigo = -1;
@@ -88,6 +96,8 @@ void tst_RolCaja::ventaUnaVez() {
              codigo);
     QCOMPARE(codigo, 0);
     QCOMPARE(codigos.size(), 3);
+    QVERIFY2(errores_.contains(QStringLiteral("sold ticket 1 (id 41): ") + codigos.join(u' ')),
+             qPrintable(errores_));
     const QStringList ids = bd_->consultar(QStringLiteral("SELECT id FROM pases ORDER BY id"));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(codigos[i], QStringLiteral("P%1").arg(ids[i].toInt(), 8, 10, QChar(u'0')));
@@ -109,7 +119,8 @@ void tst_RolCaja::ventaUnaVez() {
     Caja({QStringLiteral("--vender"), QStringLiteral("1"), QStringLiteral("--turno"), QStringLiteral("1e2")},
          codigo);
     QCOMPARE(codigo, 1);
-    QCOMPARE(bd_->valor(QStringLiteral("SELECT COUNT(*) FROM tickets")), QStringLiteral("1"));
+    QCOMPARE(bd_->valor(QStringLiteral("SELECT COUNT(*) FROM tickets WHERE fecha=CURDATE()")),
+             QStringLiteral("1"));
 }
 
 void tst_RolCaja::anularYMover() {
@@ -137,6 +148,52 @@ void tst_RolCaja::anularYMover() {
           QStringLiteral("1")},
          codigo);
     QCOMPARE(codigo, 1);
+}
+
+// The sale's session killed by the server while it waits to write its passes (the table held by
+// another client): neither its ticket, nor its line, nor any pass stays, also once the table is free.
+void tst_RolCaja::ventaCortadaNoDejaNada() {
+    const auto cuenta = [this] {
+        return bd_->valor(
+            QStringLiteral("SELECT CONCAT_WS('/', (SELECT COUNT(*) FROM tickets), (SELECT COUNT(*) "
+                           "FROM lineas), (SELECT COUNT(*) FROM pases))"));
+    };
+    const QString antes = cuenta();
+    const ServidorPrueba& s = bd_->servidor();
+    QProcess cerrojo;
+    cerrojo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cerrojo.start(
+        QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"), QStringLiteral("-h") + s.host, QStringLiteral("-P%1").arg(s.puerto),
+         QStringLiteral("-u") + s.usuario, QStringLiteral("-p") + s.clave, bd_->nombre(),
+         QStringLiteral("-e"), QStringLiteral("LOCK TABLES pases WRITE; SELECT SLEEP(60) AS cerrojo_caja")});
+    const auto sesion = [this](const QString& como) {
+        return bd_->valor(
+            QStringLiteral("SELECT id FROM information_schema.processlist WHERE db='%1' AND info "
+                           "LIKE '%2%' AND id <> CONNECTION_ID()")
+                .arg(bd_->nombre(), como));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!sesion(QStringLiteral("SELECT SLEEP(60) AS cerrojo_caja")).isEmpty(), 10000);
+
+    QProcess caja;
+    caja.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    caja.start(
+        ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
+        {QStringLiteral("caja"), QStringLiteral("--hub"), QStringLiteral("127.0.0.1:%1").arg(hub_.Puerto()),
+         QStringLiteral("--db"), QStringLiteral("%1,%2,%3").arg(s.servidor(), s.usuario, bd_->nombre()),
+         QStringLiteral("--db-password-file"), clave_, QStringLiteral("--vender"), QStringLiteral("1"),
+         QStringLiteral("--pases"), QStringLiteral("3")});
+    QString venta;
+    QTRY_VERIFY_WITH_TIMEOUT(!(venta = sesion(QStringLiteral("INSERT INTO pases"))).isEmpty(), 10000);
+    QVERIFY(bd_->ejecutar(QStringLiteral("KILL ") + venta));
+    const QString cerrojoId = sesion(QStringLiteral("SELECT SLEEP(60) AS cerrojo_caja"));
+    QVERIFY(bd_->ejecutar(QStringLiteral("KILL ") + cerrojoId));
+    QVERIFY(cerrojo.waitForFinished(10000));
+
+    QVERIFY(caja.waitForFinished(15000));
+    QCOMPARE(caja.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(caja.readAllStandardOutput()), QString());
+    QCOMPARE(cuenta(), antes);
 }
 
 // Started on a day without turns, it writes today's turns with passes waiting, in the pit, on the

@@ -1,4 +1,5 @@
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -8,12 +9,67 @@
 #include "ClientePrueba.h"
 #include "ProcesoPrueba.h"
 
+namespace {
+// A link to the database server that is cut once: after the first client packet holding `arma`,
+// the first one holding `corta` goes to the server, whose answer then never reaches the client (the
+// statement ran; its caller cannot know). Every later connection passes untouched.
+class EnlaceCortado : public QObject {
+public:
+    EnlaceCortado(QString host, int puerto, QByteArray arma, QByteArray corta)
+        : host_(std::move(host)), puerto_(puerto), arma_(std::move(arma)), corta_(std::move(corta)) {
+        connect(&escucha_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* cliente = escucha_.nextPendingConnection()) Unir(cliente);
+        });
+    }
+    bool Escuchar() { return escucha_.listen(QHostAddress::LocalHost); }
+    int Puerto() const { return escucha_.serverPort(); }
+    bool Cortado() const { return cortado_; }
+
+private:
+    void Unir(QTcpSocket* cliente) {
+        auto* servidor = new QTcpSocket(cliente);
+        auto pendiente = std::make_shared<bool>(false);  // this pair's answer is to be lost
+        connect(cliente, &QTcpSocket::readyRead, servidor, [this, cliente, servidor, pendiente] {
+            const QByteArray datos = cliente->readAll();
+            if (!cortado_ && !*pendiente) {
+                visto_ = visto_ || datos.contains(arma_);
+                *pendiente = visto_ && datos.contains(corta_);
+            }
+            servidor->write(datos);
+        });
+        connect(servidor, &QTcpSocket::readyRead, cliente, [this, cliente, servidor, pendiente] {
+            const QByteArray datos = servidor->readAll();
+            if (*pendiente) {
+                cortado_ = true;
+                *pendiente = false;
+                servidor->abort();
+                cliente->abort();
+                return;
+            }
+            cliente->write(datos);
+        });
+        connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
+        connect(servidor, &QTcpSocket::disconnected, cliente, &QTcpSocket::disconnectFromHost);
+        servidor->connectToHost(host_, static_cast<quint16>(puerto_));
+    }
+
+    QTcpServer escucha_;
+    QString host_;
+    int puerto_;
+    QByteArray arma_, corta_;
+    bool visto_ = false;
+    bool cortado_ = false;
+};
+}  // namespace
+
 class tst_vastelPeers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void cleanup();
     void cronometrajeConBase();
+    void cronometrajeConEnlaceCortado_data();
+    void cronometrajeConEnlaceCortado();
     void cronometrajeSinBase();
     void pantallaMuestraYAvisaLaPagina();
     void vuelvenTrasReiniciarElHub();
@@ -150,6 +206,60 @@ void tst_vastelPeers::cronometrajeConBase() {
                      QStringLiteral("%1:%2:%3:1").arg(esperado[i]).arg(vueltas[esperado[i]]).arg(i + 1));
     }
     QCOMPARE(bd.valor("SELECT COUNT(*) FROM tandas"), QString("2"));
+    QCOMPARE(cronometraje.Parar(), 0);
+}
+
+void tst_vastelPeers::cronometrajeConEnlaceCortado_data() {
+    QTest::addColumn<QByteArray>("corta");
+    QTest::newRow("respuesta de un INSERT perdida") << QByteArray("INSERT INTO `tandas_pilotos`");
+    QTest::newRow("respuesta de un COMMIT perdida") << QByteArray("COMMIT");
+}
+
+// The link to the database cut once as a kart's row is written, with the write done on the server
+// and its answer lost: the session's results still hold one row per kart, with every lap counted.
+void tst_vastelPeers::cronometrajeConEnlaceCortado() {
+    QFETCH(QByteArray, corta);
+    BaseDatosPrueba bd("peers");
+    QVERIFY2(bd.crear(), qPrintable(bd.error()));
+    QVERIFY2(bd.cargar("data/track.sql"), qPrintable(bd.error()));
+    QTemporaryDir carpeta;
+    QFile clave(carpeta.filePath("clave"));
+    QVERIFY(clave.open(QIODevice::WriteOnly));
+    clave.write(bd.servidor().clave.toUtf8() + "\n");
+    clave.close();
+    EnlaceCortado enlace(bd.servidor().host, bd.servidor().puerto, "INSERT INTO `tandas_pilotos`", corta);
+    QVERIFY(enlace.Escuchar());
+
+    ProcesoPrueba cronometraje;
+    QVERIFY(IniciarRol(
+        cronometraje, "timing", "PC01", "Palvor",
+        {"--karts", "1,2", "--pace-ms", "40", "--db",
+         QStringLiteral("127.0.0.1:%1,%2,%3").arg(enlace.Puerto()).arg(bd.servidor().usuario, bd.nombre()),
+         "--db-password-file", clave.fileName()}));
+    ClientePrueba consola;
+    QVERIFY(consola.Conectar(central_->Puerto(), "PC01.Vastel"));
+    consola.Enviar("INICIOPARO", "*.Palvor", CMD_MENSAJE);
+    const QList<tMensaje> inicio = HastaQueLlegue(consola, "INICIADO");
+    QVERIFY(!inicio.isEmpty() && inicio.first().name == "INIC_TANDA");
+    const QString id = inicio.first().data;
+    std::map<QString, int> vueltas;
+    int cruces = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const tMensaje& m : consola.Tomar())
+                if (m.name == "PASE") ++vueltas[m.data], ++cruces;
+            return enlace.Cortado() && cruces >= 12;
+        },
+        10000));
+    consola.Enviar("INICIOPARO", "*.Palvor", CMD_MENSAJE);
+    for (const tMensaje& m : HastaQueLlegue(consola, "PARADO"))
+        if (m.name == "PASE") ++vueltas[m.data];
+    QTest::qWait(150);
+    QCOMPARE(bd.consultar("SELECT CONCAT(numero, ':', COUNT(*), ':', MAX(vueltas)) FROM tandas_pilotos "
+                          "WHERE tanda_id=" +
+                          id + " GROUP BY numero ORDER BY numero"),
+             (QStringList{QStringLiteral("1:1:%1").arg(vueltas["1"]),
+                          QStringLiteral("2:1:%1").arg(vueltas["2"])}));
     QCOMPARE(cronometraje.Parar(), 0);
 }
 

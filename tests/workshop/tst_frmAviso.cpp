@@ -49,6 +49,7 @@ private Q_SLOTS:
     void marcaAtendido_data();
     void marcaAtendido();
     void codigoIncorrecto();
+    void escrituraRechazada_data();
     void escrituraRechazada();
 
 private:
@@ -78,6 +79,7 @@ void tst_frmAviso::cleanupTestCase() {
 }
 
 void tst_frmAviso::init() {
+    QVERIFY2(PonMotorTaller(*bd_, u"InnoDB"_qs), qPrintable(bd_->error()));
     QVERIFY2(bd_->ejecutar(QString::fromUtf8(kFixture)), qPrintable(bd_->error()));
 }
 
@@ -217,8 +219,16 @@ void tst_frmAviso::codigoIncorrecto() {
     QCOMPARE(inexistente.transponder, -1);
 }
 
+void tst_frmAviso::escrituraRechazada_data() {
+    QTest::addColumn<QString>("motor");
+    QTest::newRow("InnoDB") << "InnoDB";
+    QTest::newRow("MyISAM") << "MyISAM";
+}
+
 // Refused: the notice stays open, the window says so and tells nobody; the same code then marks it.
 void tst_frmAviso::escrituraRechazada() {
+    QFETCH(QString, motor);
+    QVERIFY2(PonMotorTaller(*bd_, motor), qPrintable(bd_->error()));
     cnPrincipal->Ejecutar(QStringLiteral("SET SESSION lock_wait_timeout=1, innodb_lock_wait_timeout=1"));
     const Visto r =
         Atiende(1, u"0042"_qs, [&] { QVERIFY(bd_->ejecutar(u"LOCK TABLES avisos_vehiculos WRITE"_qs)); });

@@ -1,6 +1,7 @@
 // The kart window against a schema of its own: what it shows for karts with and without each kind
 // of data, its histories, the state and the note it saves, and a save the database refuses.
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/ini/clsINI.h"
+#include "common/log/clsArchivo.h"
 #include "common/ui/Avisos.h"
 #include "common/ui/frmTexto.h"
 #include "common/util/Regional.h"
@@ -92,6 +94,11 @@ private Q_SLOTS:
     void notaDelTeclado();
     void escrituraRechazada_data();
     void escrituraRechazada();
+    void guardadoEnParte();
+    void notaBorradaRechazada_data();
+    void notaBorradaRechazada();
+    void kartInexistente();
+    void cadaSentenciaEnElRegistro();
 
 private:
     // Opens the window for the kart; `durante` runs while it is shown; the window closes after it.
@@ -135,6 +142,7 @@ void tst_frmVehiculo::cleanupTestCase() {
 
 void tst_frmVehiculo::init() {
     aviso_ = AvisoSetEstado{};
+    QVERIFY2(PonMotorTaller(*bd_, u"InnoDB"_qs), qPrintable(bd_->error()));
 }
 
 void tst_frmVehiculo::Abre(frmVehiculo& v, qint32 idKart, std::function<void(frmVehiculo&)> durante) {
@@ -410,15 +418,21 @@ void tst_frmVehiculo::notaDelTeclado() {
 }
 
 void tst_frmVehiculo::escrituraRechazada_data() {
+    QTest::addColumn<QString>("motor");
     QTest::addColumn<QString>("causa");
-    QTest::newRow("historial bloqueado por otra conexión") << "bloqueo";
-    QTest::newRow("conexión cortada por el servidor") << "cortada";
+    for (const char* motor : {"InnoDB", "MyISAM"}) {
+        QTest::addRow("%s: historial bloqueado por otra conexión", motor) << motor << "bloqueo";
+        QTest::addRow("%s: conexión cortada por el servidor", motor) << motor << "cortada";
+        QTest::addRow("%s: conexión cortada tras escribir el kart", motor) << motor << "enMedio";
+    }
 }
 
 // Refused, nothing of the save is left, the window stays open with the choice and says so, and the
-// owner hears nothing; once the database takes it again, the same touch saves.
+// owner hears nothing; once the database takes it again, the same touch saves, once.
 void tst_frmVehiculo::escrituraRechazada() {
+    QFETCH(QString, motor);
     QFETCH(QString, causa);
+    QVERIFY2(PonMotorTaller(*bd_, motor), qPrintable(bd_->error()));
     const QString antes = Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados"));
     cnPrincipal->Ejecutar(QStringLiteral("SET SESSION lock_wait_timeout=1, innodb_lock_wait_timeout=1"));
     frmVehiculo v;
@@ -426,17 +440,27 @@ void tst_frmVehiculo::escrituraRechazada() {
     QString error, elegida;
     int avisosAntes = -1;
     Abre(v, 1, [&](frmVehiculo& w) {
+        bool cortada = false;
         if (causa == u"bloqueo") {
             QVERIFY(bd_->ejecutar(QStringLiteral("LOCK TABLES karts_estados WRITE")));
-        } else {
+        } else if (causa == u"cortada") {
             // A lost session heals itself when it can log in again: keep it out while it saves.
             QVERIFY(cuenta_->Bloquear(true));
             const QString fallo = MatarSesion(*bd_, *cnPrincipal);
             QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        } else {
+            // The kart's row is written (and stays, on MyISAM) before the session goes.
+            w.objDB->TiempoSQL = [&](const QString& nombre, qint32, qint32, const QString&, const QString&) {
+                if (nombre != u"GuardarEstado" || cortada) return;
+                cortada = true;
+                const QString fallo = MatarSesion(*bd_, *w.objDB->Conexion());
+                QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+            };
         }
         QTest::mouseClick(w.optEstado[3], Qt::LeftButton);
+        w.objDB->TiempoSQL = nullptr;
         if (causa == u"bloqueo") QVERIFY(bd_->ejecutar(QStringLiteral("UNLOCK TABLES")));
-        else QVERIFY(cuenta_->Bloquear(false));
+        if (causa == u"cortada") QVERIFY(cuenta_->Bloquear(false));
         // Seen from the window's own connection too: no transaction left open with half of it.
         const auto propia = cnPrincipal->Ejecutar(QStringLiteral(
             "SELECT @@in_transaction AS abierta, (SELECT estado_id FROM karts WHERE id=1) AS estado"));
@@ -461,6 +485,149 @@ void tst_frmVehiculo::escrituraRechazada() {
     QCOMPARE(Valor(QStringLiteral("SELECT estado_id FROM karts WHERE id=1")), u"4"_qs);
     QCOMPARE(aviso_.veces, 1);
     QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE karts SET estado_id=1 WHERE id=1")));
+}
+
+// The session goes halfway through a save on MyISAM and no new one can be had to take the kart's
+// row back: the window says it stayed in part, the cell is repainted, and the window closes, so
+// the same save cannot be made over it.
+void tst_frmVehiculo::guardadoEnParte() {
+    QVERIFY2(PonMotorTaller(*bd_, u"MyISAM"_qs), qPrintable(bd_->error()));
+    const QString antes = Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados"));
+    QStringList avisos;
+    FijarDestinoAvisos([&avisos](const QString& texto, const QString&) { avisos << texto; });
+    frmVehiculo v;
+    Abre(v, 1, [&](frmVehiculo& w) {
+        bool cortada = false;
+        w.objDB->TiempoSQL = [&](const QString& nombre, qint32, qint32, const QString&, const QString&) {
+            if (nombre != u"GuardarEstado" || cortada) return;
+            cortada = true;
+            QVERIFY(cuenta_->Bloquear(true));
+            const QString fallo = MatarSesion(*bd_, *w.objDB->Conexion());
+            QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+        };
+        QTest::mouseClick(w.optEstado[3], Qt::LeftButton);
+    });
+    FijarDestinoAvisos(nullptr);
+    QVERIFY(cuenta_->Bloquear(false));
+    QCOMPARE(avisos, QStringList{u"Guardado solo en parte: revise el kart antes de repetirlo."_qs});
+    QVERIFY(!v.isVisible());
+    QCOMPARE(aviso_.veces, 1);
+    QCOMPARE(Valor(QStringLiteral("SELECT estado_id FROM karts WHERE id=1")), u"4"_qs);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados")), antes);
+    QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE karts SET estado_id=1 WHERE id=1")));
+}
+
+void tst_frmVehiculo::notaBorradaRechazada_data() {
+    QTest::addColumn<QString>("motor");
+    QTest::newRow("InnoDB") << "InnoDB";
+    QTest::newRow("MyISAM") << "MyISAM";
+}
+
+// A refused erase shows the note as the table still keeps it; the next touch of the eraser clears it.
+void tst_frmVehiculo::notaBorradaRechazada() {
+    QFETCH(QString, motor);
+    QVERIFY2(PonMotorTaller(*bd_, motor), qPrintable(bd_->error()));
+    cnPrincipal->Ejecutar(QStringLiteral("SET SESSION lock_wait_timeout=1, innodb_lock_wait_timeout=1"));
+    const QString nota = Valor(QStringLiteral("SELECT nota FROM karts WHERE id=1"));
+    frmVehiculo v;
+    QString mostrada, guardada;
+    bool abierta = false;
+    Abre(v, 1, [&](frmVehiculo& w) {
+        QVERIFY(bd_->ejecutar(QStringLiteral("LOCK TABLES karts_estados WRITE")));
+        QTest::mouseClick(w.imgNota, Qt::LeftButton);
+        QVERIFY(bd_->ejecutar(QStringLiteral("UNLOCK TABLES")));
+        mostrada = w.lblNota->text();
+        guardada = Valor(QStringLiteral("SELECT nota FROM karts WHERE id=1"));
+        abierta = w.isVisible();
+        QTest::mouseClick(w.imgNota, Qt::LeftButton);
+    });
+    QVERIFY(abierta);
+    QVERIFY(!nota.isEmpty());
+    QCOMPARE(mostrada, nota);
+    QCOMPARE(guardada, nota);
+    QCOMPARE(bd_->consultar(QStringLiteral("SELECT IFNULL(nota, 'NULL') FROM karts WHERE id=1")),
+             QStringList{u"NULL"_qs});
+    QCOMPARE(aviso_.veces, 1);
+    QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE karts SET nota='Revisar la ''cadena''' WHERE id=1")));
+}
+
+// A kart id with no row, or a kart that cannot be read: said, and no window to take marks that
+// would be saved nowhere. A kart
+// whose row went while its window was open: the save says so and writes no history row.
+void tst_frmVehiculo::kartInexistente() {
+    QStringList avisos;
+    FijarDestinoAvisos([&avisos](const QString& texto, const QString&) { avisos << texto; });
+    bool mostrada = false;
+    frmVehiculo v;
+    Abre(v, 999, [&](frmVehiculo&) { mostrada = true; });
+    FijarDestinoAvisos(nullptr);
+    QCOMPARE(avisos, QStringList{u"No existe el kart 999."_qs});
+    QVERIFY(!mostrada);
+    QVERIFY(!frmVehiculo::ProximaRespuesta);
+
+    // Nor when the kart cannot be read: said as such.
+    avisos.clear();
+    FijarDestinoAvisos([&avisos](const QString& texto, const QString&) { avisos << texto; });
+    QVERIFY(cuenta_->Bloquear(true));
+    const QString fallo = MatarSesion(*bd_, *cnPrincipal);
+    frmVehiculo sinLeer;
+    Abre(sinLeer, 1, [&](frmVehiculo&) { mostrada = true; });
+    QVERIFY(cuenta_->Bloquear(false));
+    FijarDestinoAvisos(nullptr);
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QCOMPARE(avisos, QStringList{u"No se ha podido leer el kart 1."_qs});
+    QVERIFY(!mostrada);
+
+    const QString antes = Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados"));
+    frmVehiculo otra;
+    QString error;
+    bool abierta = false;
+    Abre(otra, 2, [&](frmVehiculo& w) {
+        QVERIFY(bd_->ejecutar(QStringLiteral("DELETE FROM karts WHERE id=2")));
+        QTest::mouseClick(w.optEstado[1], Qt::LeftButton);
+        abierta = w.isVisible();
+        error = w.lblErrorGuardar->isVisibleTo(&w) ? w.lblErrorGuardar->text() : QString();
+    });
+    QVERIFY(bd_->ejecutar(QStringLiteral(
+        "INSERT INTO karts (id, numero, vehiculo_id, motor_id, transponder_id, estado_id, nota) VALUES "
+        "(2, 8, NULL, NULL, NULL, NULL, NULL)")));
+    QVERIFY(abierta);
+    QCOMPARE(error, u"El kart nº 8 ya no existe"_qs);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM karts_estados")), antes);
+    QCOMPARE(aviso_.veces, 0);
+}
+
+// Every statement of a save has its run-log line and its TiempoSQL, the transaction's own among them.
+void tst_frmVehiculo::cadaSentenciaEnElRegistro() {
+    QTemporaryDir carpeta;
+    objArchivo = std::make_unique<clsArchivo>();
+    objArchivo->Abrir(carpeta.path() + u'/', u"PRUEBA"_qs);
+    frmVehiculo v;
+    QStringList tiempos;
+    Abre(v, 2, [&](frmVehiculo& w) {
+        w.objDB->TiempoSQL = [&](const QString& nombre, qint32, qint32, const QString& sql, const QString&) {
+            tiempos << u'[' + nombre + u"] "_qs + sql;
+        };
+        QTest::mouseClick(w.optEstado[2], Qt::LeftButton);
+    });
+    QFile f(objArchivo->NombreArchivo());
+    objArchivo.reset();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString registro = QString::fromLatin1(f.readAll());
+    const QStringList esperadas = {
+        u"[EjecutarSQL] : SET autocommit=0"_qs,
+        u"[EjecutarSQL] : LOCK TABLES `karts` WRITE, `karts_estados` WRITE"_qs,
+        u"[GuardarEstado] (EDITAR en karts) : SELECT * FROM karts WHERE id=2"_qs,
+        u"[HistorialEstado] (NUEVO en karts_estados) : SELECT * FROM karts_estados WHERE 1=0"_qs,
+        u"[EjecutarSQL] : COMMIT"_qs,
+        u"[EjecutarSQL] : UNLOCK TABLES"_qs,
+        u"[EjecutarSQL] : SET autocommit=1"_qs,
+    };
+    for (const QString& linea : esperadas) QVERIFY2(registro.contains(linea), qPrintable(linea));
+    QVERIFY(tiempos.contains(u"[EjecutarSQL] COMMIT"_qs));
+    QVERIFY(tiempos.contains(u"[GuardarEstado] SELECT * FROM karts WHERE id=2"_qs));
+    QCOMPARE(aviso_.veces, 1);
+    QVERIFY(bd_->ejecutar(QStringLiteral("UPDATE karts SET estado_id=NULL WHERE id=2")));
 }
 
 QTEST_MAIN(tst_frmVehiculo)

@@ -2,6 +2,7 @@
 // employee code, engine and transponder swaps, sensor flags, and confirmations the database refuses.
 #include <QComboBox>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -115,6 +116,9 @@ private Q_SLOTS:
     void escrituraRechazada_data();
     void escrituraRechazada();
     void codigoFueraDelRegistro();
+    void carreraPorUnTransponder_data();
+    void carreraPorUnTransponder();
+    void kartSinFila();
     void celdaRepintada();
 
 private:
@@ -146,6 +150,7 @@ void tst_frmVehiculoTaller::cleanupTestCase() {
 
 void tst_frmVehiculoTaller::init() {
     aviso_ = AvisoSetEstado{};
+    QVERIFY2(PonMotorTaller(*bd_, u"InnoDB"_qs), qPrintable(bd_->error()));
     QVERIFY2(bd_->ejecutar(QString::fromUtf8(kFixture)), qPrintable(bd_->error()));
 }
 
@@ -378,24 +383,26 @@ void tst_frmVehiculoTaller::cambiosDeTransponder() {
 }
 
 void tst_frmVehiculoTaller::piezaTomadaPorOtraEstacion_data() {
+    QTest::addColumn<QString>("motor");
     QTest::addColumn<QString>("pieza");
     QTest::addColumn<QString>("otraEstacion");
     QTest::addColumn<QString>("error");  // "" when the mounting goes through
-    QTest::newRow("el transponder elegido") << "transponder"
-                                            << "UPDATE karts SET transponder_id=4 WHERE id=3"
-                                            << "El transponder 4104 (Meta) ya no está libre";
-    QTest::newRow("otro transponder: el elegido sigue por su id")
-        << "transponder"
-        << "UPDATE karts SET transponder_id=2 WHERE id=3"
-        << "";
-    QTest::newRow("el motor elegido") << "motor"
-                                      << "UPDATE karts SET motor_id=2 WHERE id=3"
-                                      << "El motor GX270-002 ya no está libre";
+    for (const char* motor : {"InnoDB", "MyISAM"}) {
+        QTest::addRow("%s: el transponder elegido", motor)
+            << motor << "transponder" << "UPDATE karts SET transponder_id=4 WHERE id=3"
+            << "El transponder 4104 (Meta) ya no está libre";
+        QTest::addRow("%s: otro transponder: el elegido sigue por su id", motor)
+            << motor << "transponder" << "UPDATE karts SET transponder_id=2 WHERE id=3" << "";
+        QTest::addRow("%s: el motor elegido", motor)
+            << motor << "motor" << "UPDATE karts SET motor_id=2 WHERE id=3" << "El motor GX270-002 ya no está libre";
+    }
 }
 
 // Between showing the picker and saving, another station mounts a part: the picked one, if taken,
 // is refused with nothing written and the marks kept; otherwise it is the one mounted.
 void tst_frmVehiculoTaller::piezaTomadaPorOtraEstacion() {
+    QFETCH(QString, motor);
+    QVERIFY2(PonMotorTaller(*bd_, motor), qPrintable(bd_->error()));
     QFETCH(QString, pieza);
     QFETCH(QString, otraEstacion);
     QFETCH(QString, error);
@@ -435,17 +442,27 @@ void tst_frmVehiculoTaller::piezaTomadaPorOtraEstacion() {
     QCOMPARE(aviso_.veces, 0);
 }
 
-// No engine of the model's displacement is free: the mounting stores nothing, the repairs do.
+// No engine of the model's displacement is free: the mounting cannot be done, so the whole
+// confirmation is refused and said; with the mounting unmarked the repairs are saved.
 void tst_frmVehiculoTaller::selectorVacioNoGuardaNada() {
     frmVehiculo v;
     int elementos = -1;
+    QString error;
+    QString antesDeDesmarcar;
     Abre(v, 5, [&](frmVehiculo& w) {
         Toca(w.imgSinMotor);
         elementos = w.cmbMotores->count();
         Toca(w.cmdRuedaDDUsada);
         Teclea(w, u"4821"_qs);
+        if (!w.isVisible()) return;
+        error = w.lblError->isVisible() ? w.lblError->text() : QString();
+        antesDeDesmarcar = Valor(u"SELECT COUNT(*) FROM karts_averias"_qs);
+        Toca(w.imgSinMotor);
+        Teclea(w, u"4821"_qs);
     });
     QCOMPARE(elementos, 0);
+    QCOMPARE(error, u"Elija el motor que se monta"_qs);
+    QCOMPARE(antesDeDesmarcar, u"0"_qs);
     QVERIFY(!v.isVisible());
     QCOMPARE(Valor(u"SELECT IFNULL(motor_id, 'vacío') FROM karts WHERE id=5"_qs), u"vacío"_qs);
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM motores_cambios"_qs), u"0"_qs);
@@ -517,22 +534,30 @@ void tst_frmVehiculoTaller::sensoresConfirmados() {
 }
 
 void tst_frmVehiculoTaller::escrituraRechazada_data() {
+    QTest::addColumn<QString>("motor");
     QTest::addColumn<QString>("toma");
     QTest::addColumn<QString>("suelta");
-    QTest::newRow("registro de motores bloqueado por otra conexión") << "LOCK TABLES motores_cambios WRITE"
-                                                                     << "UNLOCK TABLES";
-    // The refused update must not fall through to adding a second row for the sensor.
-    QTest::newRow("fila del sensor retenida por otra conexión")
+    for (const char* motor : {"InnoDB", "MyISAM"}) {
+        QTest::addRow("%s: registro de motores bloqueado por otra conexión", motor)
+            << motor << "LOCK TABLES motores_cambios WRITE" << "UNLOCK TABLES";
+        QTest::addRow("%s: conexión cortada tras la primera reparación", motor) << motor << "" << "";
+    }
+    // The refused update must not fall through to adding a second row for the sensor. MyISAM
+    // holds no row, only the whole table.
+    QTest::newRow("InnoDB: fila del sensor retenida por otra conexión")
+        << "InnoDB"
         << "START TRANSACTION; SELECT * FROM karts_sensores WHERE kart_id=1 AND sensor_id=(SELECT id FROM "
            "sensores WHERE letra='C') ORDER BY id LIMIT 1 FOR UPDATE"
         << "ROLLBACK";
-    QTest::newRow("conexión cortada tras la primera reparación") << ""
-                                                                 << "";
+    QTest::newRow("MyISAM: sensores retenidos por otra conexión")
+        << "MyISAM" << "LOCK TABLES karts_sensores READ" << "UNLOCK TABLES";
 }
 
 // Refused halfway: no row of the confirmation stays, the window stays open with every mark and
 // says so, the owner hears nothing; once the database takes it again, the same code saves it all.
 void tst_frmVehiculoTaller::escrituraRechazada() {
+    QFETCH(QString, motor);
+    QVERIFY2(PonMotorTaller(*bd_, motor), qPrintable(bd_->error()));
     QFETCH(QString, toma);
     QFETCH(QString, suelta);
     cnPrincipal->Ejecutar(QStringLiteral("SET SESSION lock_wait_timeout=1, innodb_lock_wait_timeout=1"));
@@ -615,6 +640,13 @@ void tst_frmVehiculoTaller::codigoFueraDelRegistro() {
     QVERIFY(registro.contains(u"FROM empleados WHERE activo=1 AND codigo=****"_qs));
     QVERIFY(!registro.contains(u"4821"_qs));
     QVERIFY(!registro.contains(u"4822"_qs));
+    // The confirmation's own statements and its rows' actions are logged like any other.
+    for (const QString& linea :
+         {u"[EjecutarSQL] : LOCK TABLES `karts_averias` WRITE, `motores_averias` WRITE, `karts` READ"_qs,
+          u"[RepararKart] (BUSCAR en karts) : SELECT * FROM karts WHERE numero=7"_qs,
+          u"[Reparacion] (NUEVO en karts_averias) : SELECT * FROM karts_averias WHERE 1=0"_qs,
+          u"[EjecutarSQL] : COMMIT"_qs, u"[EjecutarSQL] : UNLOCK TABLES"_qs})
+        QVERIFY2(registro.contains(linea), qPrintable(linea));
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM karts_averias"_qs), u"2"_qs);
 }
 
@@ -638,6 +670,84 @@ void tst_frmVehiculoTaller::celdaRepintada() {
     v.Ejecutar(1);
     QCOMPARE(antes, kColorTextoGris);
     QCOMPARE(celda.lblSensorVastel.BackColor, *ColorPaleta(14));
+}
+
+void tst_frmVehiculoTaller::carreraPorUnTransponder_data() {
+    QTest::addColumn<QString>("motor");
+    QTest::newRow("InnoDB") << "InnoDB";
+    QTest::newRow("MyISAM") << "MyISAM";
+}
+
+// Two stations, two processes, one free transponder: the other station confirms its mounting
+// while this one is between its "still free" check and its write. It waits for this one to end,
+// then finds the transponder taken: one winner, one clear message, one mount row.
+void tst_frmVehiculoTaller::carreraPorUnTransponder() {
+    QFETCH(QString, motor);
+    QVERIFY2(PonMotorTaller(*bd_, motor), qPrintable(bd_->error()));
+    QProcess otra;
+    otra.setProgram(qEnvironmentVariable("VASTEL_BINARY_DIR") + u"/tests/bin/estacion_taller"_qs);
+    otra.setArguments({bd_->nombre(), u"3"_qs, u"4104 (Meta)"_qs, u"4821"_qs});
+    otra.start();
+    QVERIFY2(otra.waitForStarted(30000), qPrintable(otra.errorString()));
+    QString lista;
+    for (int i = 0; i < 300 && !otra.canReadLine() && otra.state() == QProcess::Running; ++i)
+        otra.waitForReadyRead(100);
+    lista = QString::fromUtf8(otra.readLine()).trimmed();
+    QCOMPARE(lista, u"listo"_qs);
+
+    const QString esperando =
+        u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB='"_qs + bd_->nombre() +
+        u"' AND STATE LIKE 'Waiting for table%'"_qs;
+    bool otraEspera = false;
+    QString mostrado;
+    frmVehiculo v;
+    Abre(v, 2, [&](frmVehiculo& w) {
+        Toca(w.imgSinTransponder);
+        w.cmbTransponders->setCurrentIndex(w.cmbTransponders->findText(u"4104 (Meta)"_qs));
+        bool hecho = false;
+        w.objDB->TiempoSQL = [&](const QString& nombre, qint32, qint32, const QString&, const QString&) {
+            if (nombre != u"GetPosCampo" || hecho) return;
+            hecho = true;
+            otra.write("sigue\n");
+            otra.waitForBytesWritten(5000);
+            // Until the other station waits for this one, or (were the check and the write apart)
+            // has saved already.
+            for (int i = 0; i < 3000 && !otraEspera && otra.state() == QProcess::Running; ++i) {
+                otraEspera = bd_->valor(esperando) != u"0";
+                if (!otraEspera) otra.waitForFinished(10);
+            }
+        };
+        Teclea(w, u"4821"_qs);
+        mostrado = !w.isVisible() ? u"guardado"_qs : w.lblError->text();
+    });
+    if (otra.state() != QProcess::NotRunning) QVERIFY(otra.waitForFinished(60000));
+    const QString dijoLaOtra = QString::fromUtf8(otra.readAllStandardOutput()).trimmed();
+    QVERIFY(otraEspera);
+    QCOMPARE(mostrado, u"guardado"_qs);
+    QCOMPARE(dijoLaOtra, u"El transponder 4104 (Meta) ya no está libre"_qs);
+    QCOMPARE(Filas(u"SELECT id FROM karts WHERE transponder_id=4"_qs), QStringList{u"2"_qs});
+    QCOMPARE(Filas(u"SELECT CONCAT(transponder_id, ':', kart_id) FROM transponders_cambios"_qs),
+             QStringList{u"4:2"_qs});
+}
+
+// The kart's row went (by its number) while its window was open: the confirmation says so and
+// keeps the marks; nothing is written.
+void tst_frmVehiculoTaller::kartSinFila() {
+    frmVehiculo v;
+    QString error;
+    bool marcada = false;
+    Abre(v, 2, [&](frmVehiculo& w) {
+        Toca(w.cmdRuedaDINueva);
+        QVERIFY(bd_->ejecutar(u"DELETE FROM karts WHERE numero=8"_qs));
+        Teclea(w, u"0042"_qs);
+        if (!w.isVisible()) return;
+        error = w.lblError->isVisible() ? w.lblError->text() : QString();
+        marcada = w.cmdRuedaDINueva->BackColor() == 0x00FF00 && w.fraCodigo->isVisible();
+    });
+    QCOMPARE(error, u"El kart nº 8 ya no existe"_qs);
+    QVERIFY(marcada);
+    QCOMPARE(Valor(u"SELECT COUNT(*) FROM karts_averias"_qs), u"0"_qs);
+    QCOMPARE(aviso_.veces, 0);
 }
 
 QTEST_MAIN(tst_frmVehiculoTaller)

@@ -40,15 +40,12 @@ bool BasePeer::Abrir(const QString& destino, const QString& archivoClave) {
 }
 
 std::unique_ptr<ResultadoMySQL> BasePeer::Consultar(const QString& sql) {
-    for (int intento = 0; intento < 2; ++intento) {
-        conexion_->LimpiarError();
-        auto resultado = conexion_->Ejecutar(sql);
-        if (resultado && conexion_->NumeroError() == 0) return resultado;
-        error_ = conexion_->TextoError();
-        // A restarted server: open again once and repeat the statement.
-        if (resultado && conexion_->NumeroError() != kErrorConexionPerdida) return nullptr;
-        if (!conexion_->Abrir(servidor_, usuario_, clave_, base_)) return nullptr;
-    }
+    error_.clear();
+    conexion_->LimpiarError();
+    auto resultado = conexion_->Ejecutar(sql);
+    if (resultado && conexion_->NumeroError() == 0) return resultado;
+    error_ = conexion_->NumeroError() != 0 ? conexion_->TextoError() : QStringLiteral("no connection");
+    conexion_->LimpiarError();
     return nullptr;
 }
 

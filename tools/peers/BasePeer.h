@@ -23,14 +23,17 @@ public:
     // `destino` is "host:port,user,schema"; the password is the first line of `archivoClave` ("" = none).
     // False with Error() on failure.
     bool Abrir(const QString& destino, const QString& archivoClave);
-    // Runs one statement; a restarted server is opened again once and the statement repeated. The
-    // result (rows or none), or nothing with Error().
+    // Runs one statement; the result (rows or none), or nothing with Error(). A session found lost
+    // before the statement goes is opened again first, and a read that met the loss runs once more;
+    // a write that met it is never repeated (it may have landed): the caller hears of the failure.
     std::unique_ptr<ResultadoMySQL> Consultar(const QString& sql);
     bool Ejecutar(const QString& sql);
     // Column "n" of the first row as a whole number, or `siNo` when there is none.
     qint64 Numero(const QString& sql, qint64 siNo = -1);
     qint64 UltimoId() { return Numero(QStringLiteral("SELECT LAST_INSERT_ID() AS n")); }
     QString Error() const { return error_; }
+    // For a Transaccion: the whole of several writes or none of them.
+    std::shared_ptr<ConexionMySQL> Conexion() const { return conexion_; }
 
 private:
     std::shared_ptr<ConexionMySQL> conexion_;

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BasePeer.h"
@@ -33,6 +34,9 @@ public:
     QString Error() const;
 
 private:
+    // One INSERT and the id it gave, or nothing (and nothing written).
+    std::optional<qint64> Insertar(const QString& sql);
+
     BasePeer base_;
     std::map<qint32, qint64> filas_;  // kart number -> its tandas_pilotos id in the current session
 };

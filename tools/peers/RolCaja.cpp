@@ -18,6 +18,7 @@
 #include "ConexionHub.h"
 #include "Rol.h"
 #include "common/db/TextoSQL.h"
+#include "common/db/Transaccion.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ QString Codigo(qint64 pase) {
 }
 
 struct Venta {
-    qint64 ticket = -1;
+    qint64 ticket = -1;  // tickets.id
+    qint64 numero = -1;  // tickets.numero, the day's number the consoles show
     QList<qint64> pases;
 };
 
@@ -83,8 +85,12 @@ private:
     void AvisarYSalir(const QString& palabra, int codigo);
     std::optional<qint64> Modelo(const QString& texto);
     std::optional<Venta> Vender(qint64 modelo, int pases, const QString& turno);
-    std::optional<Venta> VenderEnTransaccion(qint64 modelo, int pases, const QString& turno);
-    bool AbrirTurno(const QString& turno);
+    std::optional<Venta> VenderEnTransaccion(Transaccion& t, qint64 modelo, int pases, const QString& turno);
+    bool AbrirTurno(Transaccion& t, const QString& turno);
+    // A number read inside the transaction; a failed read fails it (nothing of it stays).
+    std::optional<qint64> Leer(Transaccion& t, const QString& sql);
+    // LAST_INSERT_ID of the transaction's own session.
+    std::optional<qint64> UltimoId(Transaccion& t);
     bool Anular(qint64 ticket);
     bool Mover(qint64 pase, int estado);
     void PreparaDia();
@@ -171,61 +177,90 @@ std::optional<qint64> RolCaja::Modelo(const QString& texto) {
     return id;
 }
 
-// The whole sale or nothing: a console never sees half a ticket.
+// The whole sale or nothing: a console never sees half a ticket. The transaction's session is never
+// reopened under it, so a session lost in the middle takes the whole sale with it.
 std::optional<Venta> RolCaja::Vender(qint64 modelo, int pases, const QString& turno) {
-    if (!base_.Ejecutar(QStringLiteral("START TRANSACTION"))) return std::nullopt;
-    std::optional<Venta> venta = VenderEnTransaccion(modelo, pases, turno);
-    if (!venta || !base_.Ejecutar(QStringLiteral("COMMIT"))) {
-        Anotar(QStringLiteral("sale not made: ") + base_.Error());
-        base_.Ejecutar(QStringLiteral("ROLLBACK"));
+    Transaccion t(base_.Conexion());
+    std::optional<Venta> venta = VenderEnTransaccion(t, modelo, pases, turno);
+    if (!venta || !t.Confirmar()) {
+        Anotar(QStringLiteral("sale not made: ") +
+               (t.TextoError().isEmpty() ? base_.Error() : t.TextoError()));
         return std::nullopt;
     }
     QStringList codigos;
     for (qint64 p : venta->pases) codigos.append(Codigo(p));
-    Anotar(QStringLiteral("sold ticket %1: %2").arg(venta->ticket).arg(codigos.join(u' ')));
+    Anotar(QStringLiteral("sold ticket %1 (id %2): %3")
+               .arg(venta->numero)
+               .arg(venta->ticket)
+               .arg(codigos.join(u' ')));
     return venta;
 }
 
-std::optional<Venta> RolCaja::VenderEnTransaccion(qint64 modelo, int pases, const QString& turno) {
-    const qint64 elemento =
-        base_.Numero(QStringLiteral("SELECT MIN(id) AS n FROM elementos WHERE vehiculo_id=%1").arg(modelo));
-    if (elemento < 0) return std::nullopt;
-    const qint64 numero = base_.Numero(
-        QStringLiteral("SELECT COALESCE(MAX(numero), 0) + 1 AS n FROM tickets WHERE fecha=CURDATE()"));
+std::optional<qint64> RolCaja::Leer(Transaccion& t, const QString& sql) {
+    if (t.Fallida()) return std::nullopt;
+    const qint64 n = base_.Numero(sql);
+    if (!t.Comprobar(n >= 0,
+                     base_.Error().isEmpty() ? QStringLiteral("nothing found: ") + sql : base_.Error()))
+        return std::nullopt;
+    return n;
+}
+
+std::optional<qint64> RolCaja::UltimoId(Transaccion& t) {
+    const std::optional<qint64> id = Leer(t, QStringLiteral("SELECT LAST_INSERT_ID() AS n"));
+    if (!id || !t.Comprobar(*id > 0, QStringLiteral("no row id"))) return std::nullopt;
+    return id;
+}
+
+std::optional<Venta> RolCaja::VenderEnTransaccion(Transaccion& t, qint64 modelo, int pases,
+                                                  const QString& turno) {
+    const std::optional<qint64> elemento =
+        Leer(t, QStringLiteral("SELECT MIN(id) AS n FROM elementos WHERE vehiculo_id=%1").arg(modelo));
+    const std::optional<qint64> numero = Leer(
+        t, QStringLiteral("SELECT COALESCE(MAX(numero), 0) + 1 AS n FROM tickets WHERE fecha=CURDATE()"));
+    if (!elemento || !numero) return std::nullopt;
     Venta venta;
-    if (!base_.Ejecutar(QStringLiteral("INSERT INTO tickets (numero, fecha, hora, anulado) "
-                                       "VALUES (%1, CURDATE(), CURTIME(), 0)")
-                            .arg(numero)))
+    venta.numero = *numero;
+    if (!t.Ejecutar(QStringLiteral("INSERT INTO tickets (numero, fecha, hora, anulado) "
+                                   "VALUES (%1, CURDATE(), CURTIME(), 0)")
+                        .arg(*numero)))
         return std::nullopt;
-    venta.ticket = base_.UltimoId();
-    if (!base_.Ejecutar(QStringLiteral("INSERT INTO lineas (ticket_id, elemento_id) VALUES (%1, %2)")
-                            .arg(venta.ticket)
-                            .arg(elemento)))
+    const std::optional<qint64> ticket = UltimoId(t);
+    if (!ticket) return std::nullopt;
+    venta.ticket = *ticket;
+    if (!t.Ejecutar(QStringLiteral("INSERT INTO lineas (ticket_id, elemento_id) VALUES (%1, %2)")
+                        .arg(venta.ticket)
+                        .arg(*elemento)))
         return std::nullopt;
-    const qint64 linea = base_.UltimoId();
-    if (!turno.isEmpty() && !AbrirTurno(turno)) return std::nullopt;
+    const std::optional<qint64> linea = UltimoId(t);
+    if (!linea) return std::nullopt;
+    if (!turno.isEmpty() && !AbrirTurno(t, turno)) return std::nullopt;
     const QString valorTurno = turno.isEmpty() ? QStringLiteral("NULL") : TextoSQL(turno);
     for (int i = 0; i < pases; ++i) {
-        if (!base_.Ejecutar(QStringLiteral("INSERT INTO pases (estado, usado, linea_id, vehiculo_id, turno) "
-                                           "VALUES (0, 0, %1, %2, %3)")
-                                .arg(linea)
-                                .arg(modelo)
-                                .arg(valorTurno)))
+        if (!t.Ejecutar(QStringLiteral("INSERT INTO pases (estado, usado, linea_id, vehiculo_id, turno) "
+                                       "VALUES (0, 0, %1, %2, %3)")
+                            .arg(*linea)
+                            .arg(modelo)
+                            .arg(valorTurno)))
             return std::nullopt;
-        venta.pases.append(base_.UltimoId());
+        const std::optional<qint64> pase = UltimoId(t);
+        if (!pase) return std::nullopt;
+        venta.pases.append(*pase);
     }
     return venta;
 }
 
 // A turn sold for the first time gets its row, with the first page of the main screen's station.
-bool RolCaja::AbrirTurno(const QString& turno) {
-    if (base_.Numero(QStringLiteral("SELECT COUNT(*) AS n FROM pases_turnos WHERE turno=") +
-                     TextoSQL(turno)) > 0)
-        return true;
+bool RolCaja::AbrirTurno(Transaccion& t, const QString& turno) {
+    const std::optional<qint64> ya =
+        Leer(t, QStringLiteral("SELECT COUNT(*) AS n FROM pases_turnos WHERE turno=") + TextoSQL(turno));
+    if (!ya) return false;
+    if (*ya > 0) return true;
+    // A station without pages gives no row: the turn then has none.
     const qint64 pagina = base_.Numero(
         QStringLiteral("SELECT MIN(pantallas.id) AS n FROM pantallas JOIN valores ON "
                        "valores.campo='pantalla_principal' AND pantallas.caja_id=valores.valor"));
-    return base_.Ejecutar(
+    if (!t.Comprobar(pagina >= 0 || base_.Error().isEmpty(), base_.Error())) return false;
+    return t.Ejecutar(
         QStringLiteral("INSERT INTO pases_turnos (turno, bloqueo, pantalla_id) VALUES (%1, 0, %2)")
             .arg(TextoSQL(turno), pagina < 0 ? QStringLiteral("NULL") : QString::number(pagina)));
 }

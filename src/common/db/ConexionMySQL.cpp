@@ -55,10 +55,14 @@ constexpr char kModoSesion[] =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
     "NO_ENGINE_SUBSTITUTION'";
 
+// The programs run their statements on the window's one thread: a row or table another client
+// holds may stop it a few seconds at most, then the statement fails (1205) and the caller says so.
+const char kEsperasBloqueo[] = "SET SESSION innodb_lock_wait_timeout = 3, lock_wait_timeout = 3";
+
 // What a new or reopened session is set to before its first statement; false with the server's
 // error on the handle.
 bool PrepararSesion(MYSQL* m) {
-    return mysql_query(m, kModoSesion) == 0;
+    return mysql_query(m, kModoSesion) == 0 && mysql_query(m, kEsperasBloqueo) == 0;
 }
 
 // An idle session has nothing to read: data or an end of stream there is the server's farewell (a

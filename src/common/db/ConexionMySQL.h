@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,11 @@ public:
     // with it, and a new session would take the rest on its own. Statements fail with
     // kErrorConexionPerdida until the transaction is over.
     void FijarTransaccionAbierta(bool abierta) { transaccionAbierta_ = abierta; }
+
+    // While set, each row the layer writes back is told with its table (as the server names it)
+    // and the statement that takes that write back ("" when none can be made), so that a
+    // transaction can undo what a table without transactions keeps.
+    std::function<void(const QString& tabla, const QString& deshacer)> FilaEscrita;
 
     // `servidor` is "host" or "host:port" (3306 when no port is given); `base` may be "".
     // Closes a connection already open first. On failure the error number and text tell why.

@@ -290,6 +290,9 @@ bool ResultadoMySQL::Guardar() {
         return false;  // the key could not be learnt: its error is on the connection
     if (!motivo.isEmpty()) return Rechazar(u"guardar"_qs, motivo);
 
+    const std::vector<QVariant> antes = e.guardados;
+    const std::vector<bool> cambiados = e.cambiados;
+    const bool nueva = e.nueva;
     quint64 id = 0;
     if (e.nueva) {
         if (!Escribir(u"INSERT INTO "_qs + tabla + u" ("_qs + nombres.join(u", "_qs) + u") VALUES ("_qs +
@@ -310,7 +313,34 @@ bool ResultadoMySQL::Guardar() {
     }
     e.guardados = e.valores;
     e.cambiados.assign(columnas_.size(), false);
+    const std::shared_ptr<ConexionMySQL> cn = conexion_.lock();
+    if (!cn || !cn->FilaEscrita) return true;
+    // Found again by the values it holds now; an update gets its changed columns back.
+    QString deshacer, ahora, sinMotivo;
+    if (Condicion(e, tabla, ahora, sinMotivo)) {
+        if (nueva) {
+            deshacer = u"DELETE FROM "_qs + tabla + u" WHERE "_qs + ahora + u" LIMIT 1"_qs;
+        } else {
+            QStringList previas;
+            for (std::size_t i = 0; i < columnas_.size(); ++i)
+                if (cambiados[i])
+                    previas << IdentificadorSQL(columnas_[i].nombreOrigen) + u" = "_qs + LiteralSQL(antes[i]);
+            deshacer = u"UPDATE "_qs + tabla + u" SET "_qs + previas.join(u", "_qs) + u" WHERE "_qs + ahora +
+                       u" LIMIT 1"_qs;
+        }
+    }
+    AnotarEscrita(deshacer);
     return true;
+}
+
+void ResultadoMySQL::AnotarEscrita(const QString& deshacer) {
+    const std::shared_ptr<ConexionMySQL> cn = conexion_.lock();
+    if (!cn || !cn->FilaEscrita) return;
+    const auto base = std::find_if(columnas_.begin(), columnas_.end(),
+                                   [](const Columna& c) { return !c.tablaOrigen.isEmpty(); });
+    if (base == columnas_.end()) return;
+    const auto aviso = cn->FilaEscrita;  // a copy: the listener may unbind itself
+    aviso(base->tablaOrigen, deshacer);
 }
 
 bool ResultadoMySQL::Borrar() {
@@ -323,6 +353,14 @@ bool ResultadoMySQL::Borrar() {
             return motivo.isEmpty() ? false : Rechazar(u"borrar"_qs, motivo);
         if (!Escribir(u"DELETE FROM "_qs + tabla + u" WHERE "_qs + condicion + u" LIMIT 1"_qs, nullptr))
             return false;
+        QStringList nombres, valores;
+        for (std::size_t i = 0; i < columnas_.size(); ++i) {
+            if (columnas_[i].tablaOrigen.isEmpty()) continue;
+            nombres << IdentificadorSQL(columnas_[i].nombreOrigen);
+            valores << LiteralSQL(e.guardados[i]);
+        }
+        AnotarEscrita(u"INSERT INTO "_qs + tabla + u" ("_qs + nombres.join(u", "_qs) + u") VALUES ("_qs +
+                      valores.join(u", "_qs) + u')');
     }
     e.borrada = true;
     return true;

@@ -87,6 +87,8 @@ private:
     bool Condicion(const Edicion& e, const QString& tabla, QString& condicion, QString& motivo);
     bool Rechazar(const QString& que, const QString& motivo);
     bool Escribir(const QString& sql, quint64* idInsertado);
+    // Tells the connection's FilaEscrita, if set, of a row just written and how to take it back.
+    void AnotarEscrita(const QString& deshacer);
 
     std::weak_ptr<ConexionMySQL> conexion_;
     QString sql_;

@@ -2,8 +2,8 @@
 
 #include "common/db/clsDB.h"
 
-TransaccionDB::TransaccionDB(clsDB& db)
-    : db_(db), t_(db.Conexion()), errorConexion_(db.ErrorConexion), errorDetectado_(db.ErrorDetectado) {
+TransaccionDB::TransaccionDB(clsDB& db, const QStringList& escritas, const QStringList& leidas)
+    : db_(db), t_(db, escritas, leidas), errorConexion_(db.ErrorConexion), errorDetectado_(db.ErrorDetectado) {
     db_.ErrorConexion = [this] {
         t_.Comprobar(false, QStringLiteral("conexión perdida"), kErrorConexionPerdida);
         if (errorConexion_) errorConexion_();

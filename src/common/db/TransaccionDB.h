@@ -12,7 +12,8 @@ class clsDB;
 
 class TransaccionDB {
 public:
-    explicit TransaccionDB(clsDB& db);
+    // The tables its statements write and the further ones they only read (see Transaccion).
+    TransaccionDB(clsDB& db, const QStringList& escritas, const QStringList& leidas = {});
     // Gives the object its own error handlers back; rolls back what was not confirmed.
     ~TransaccionDB();
     TransaccionDB(const TransaccionDB&) = delete;
@@ -31,6 +32,8 @@ public:
     // The caller's words of the last refusal, "" when the database refused.
     const QString& Motivo() const { return motivo_; }
     bool Confirmar() { return t_.Confirmar(); }
+    // After a failure: part of it stays written and could not be taken back.
+    bool EnParte() const { return t_.EnParte(); }
 
 private:
     clsDB& db_;

@@ -4,6 +4,9 @@
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
+
+#include <sys/ioctl.h>
 
 #include "common/util/Texto1252.h"
 #include "common/util/modGeneral.h"
@@ -188,12 +191,20 @@ void clsCliente::tcpCliente_Close() {
 }
 
 void clsCliente::tcpCliente_DataArrival() {
+    // A handler that waits serving events takes further frames inside its wait, and theirs inside
+    // theirs: past a few levels the frames wait for the outer reads instead of growing the stack
+    // frame by frame under a burst. The keep-alive does not judge the link behind them.
+    if (intEntregando >= MAXIMO_ANIDADO) return;
+    const QScopedValueRollback<int> anidado(intEntregando, intEntregando + 1);
     const QPointer<clsCliente> yo(this);
     QByteArray trama;
     for (;;) {
         // Read again after every frame: a handler may have waited while more came in, and a
         // nested arrival may have taken frames from the buffer meanwhile.
-        if (tcpCliente && tcpCliente->bytesAvailable() > 0) buffer.Agregar(tcpCliente->readAll());
+        if (tcpCliente && tcpCliente->bytesAvailable() > 0) {
+            buffer.Agregar(tcpCliente->readAll());
+            blnRecibido = true;
+        }
         const CortadorTramas::Corte corte = buffer.Siguiente(trama);
         if (corte == CortadorTramas::Corte::Excedida) return TramaExcedida();
         if (corte != CortadorTramas::Corte::Trama) return;
@@ -217,8 +228,20 @@ void clsCliente::tcpCliente_Error(QAbstractSocket::SocketError error) {
     InformarError(static_cast<qint16>(error), tcpCliente->errorString());
 }
 
+// What came in and is not yet handled: in the socket and still with the system.
+qint64 clsCliente::PorLeer() const {
+    if (!tcpCliente) return 0;
+    int enSistema = 0;
+    const qintptr fd = tcpCliente->socketDescriptor();
+    if (fd == -1 || ioctl(static_cast<int>(fd), FIONREAD, &enSistema) != 0) enSistema = 0;
+    return tcpCliente->bytesAvailable() + enSistema;
+}
+
 void clsCliente::tmrConectar_Timer() {
-    if (EstadoLatido() != QLatin1String(LATIDO_PENDIENTE)) {
+    // Bytes that came in since the keep-alive went out show the hub alive, even while its answer
+    // still waits behind frames received and not yet handled.
+    const bool vivo = std::exchange(blnRecibido, false) || PorLeer() > 0;
+    if (EstadoLatido() != QLatin1String(LATIDO_PENDIENTE) || vivo) {
         EnviarSocket(QString(), QString(), QString(), CMD_LATIDO, QString::fromLatin1(DATOS_LATIDO));
         return MarcarLatido(LATIDO_PENDIENTE);
     }

@@ -65,6 +65,7 @@ private:
     void EntregarTrama(const QByteArray& trama);
     void TramaExcedida();
     void Reconectar();
+    qint64 PorLeer() const;
 
     void tcpCliente_Connect();
     void tcpCliente_Close();
@@ -83,4 +84,9 @@ private:
     bool blnReconectando = false;
     // Our own close of the socket is no close by the peer.
     bool blnCerrandoAqui = false;
+    // Bytes read from the hub since the last keep-alive tick.
+    bool blnRecibido = false;
+    // Frame deliveries in progress, one inside another's handler.
+    static constexpr int MAXIMO_ANIDADO = 8;
+    int intEntregando = 0;
 };

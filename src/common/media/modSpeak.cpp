@@ -1,19 +1,26 @@
 #include "common/media/modSpeak.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSoundEffect>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
+#include <deque>
 #include <memory>
 
+#include "common/db/ConexionMySQL.h"
 #include "common/db/LeerValorDB.h"
 #include "common/media/DuracionAudio.h"
 #include "common/util/DireccionWeb.h"
 #include "common/util/EsperaEventos.h"
+#include "common/util/modGeneral.h"
 
 namespace {
 
@@ -49,6 +56,16 @@ QUrl UrlHabla(const QString& base, const QString& idioma, const QString& texto) 
     const QByteArray url = base.trimmed().toUtf8() + "?tl=" + QUrl::toPercentEncoding(idioma) +
                            "&q=" + QUrl::toPercentEncoding(texto) + "&client=tw-ob";
     return QUrl::fromEncoded(url, QUrl::StrictMode);
+}
+
+// The setting as read now; while the database cannot be read, the address read last, so that an
+// announcement that the database is lost (a pass not recorded) is still made.
+QString UrlServicio() {
+    static QString ultima;
+    const QVariant valor = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla), QVariant(), QString());
+    if (valor.isValid()) return ultima = valor.toString();
+    if (cnPrincipal && cnPrincipal->NumeroError() != 0) return ultima;
+    return ultima = QString();
 }
 
 // Downloads the answer into the open file.
@@ -118,7 +135,106 @@ bool Reproducir(const QString& ruta, bool ceder) {
     return sigue && alFinal;
 }
 
+// Over a wave's own length, what its wait allows: without an audio server the effect never ends.
+constexpr int kMargenWavMs = 2000;
+
+// A wave of its own effect, so the click of a key never cuts an announcement short.
+void ReproducirWav(const QString& ruta, qint64 largo) {
+    QSoundEffect efecto;
+    efecto.setSource(QUrl::fromLocalFile(ruta));
+    efecto.play();
+    QElapsedTimer inicio;
+    inicio.start();
+    EsperarSirviendoEventos([&] { return !efecto.isPlaying() && inicio.elapsed() >= largo; },
+                            static_cast<int>(largo) + kMargenWavMs);
+    efecto.stop();
+}
+
+struct Anuncio {
+    QString wav;
+    QString texto;
+    QString idioma;
+    QElapsedTimer pedido;
+    bool operator==(const Anuncio& o) const { return wav == o.wav && texto == o.texto && idioma == o.idioma; }
+};
+
+struct Cola {
+    std::deque<Anuncio> espera;
+    bool sonando = false;
+    bool programada = false;
+    QString enCurso;
+    ReproductorAnuncio reproductor;
+    int maximo = kMaximoAnunciosEnEspera;
+    int edadMs = kEdadMaximaAnuncioMs;
+};
+
+Cola& cola() {
+    static Cola c;
+    return c;
+}
+
+void Reproducir(const Anuncio& a) {
+    Cola& c = cola();
+    if (c.reproductor) return c.reproductor(a.wav, a.texto, a.idioma);
+    if (!a.wav.isEmpty()) {
+        const QString ruta = CarpetaPrograma() + u'/' + a.wav;
+        if (const std::optional<qint64> largo = DuracionWavMs(ruta)) return ReproducirWav(ruta, *largo);
+    }
+    if (!a.texto.isEmpty()) HablarTexto(a.texto, a.idioma, true);
+}
+
+// Runs from the event loop, never inside the caller that asked: one announcement after another
+// until none waits. Those asked meanwhile (from events served while one plays) join the queue.
+void VaciarCola() {
+    Cola& c = cola();
+    c.programada = false;
+    if (c.sonando) return;
+    c.sonando = true;
+    while (!c.espera.empty() && ProgramaEnMarcha()) {
+        const Anuncio a = c.espera.front();
+        c.espera.pop_front();
+        if (a.pedido.elapsed() > c.edadMs) continue;
+        c.enCurso = a.wav.isEmpty() ? a.texto : a.wav;
+        Reproducir(a);
+        c.enCurso.clear();
+    }
+    c.sonando = false;
+}
+
 }  // namespace
+
+bool Anunciar(const QString& archivoWav, const QString& strTexto, const QString& strIdioma) {
+    Cola& c = cola();
+    Anuncio a{archivoWav, strTexto, strIdioma, {}};
+    if (a.wav.isEmpty() && a.texto.isEmpty()) return false;
+    for (const Anuncio& esperando : c.espera)
+        if (esperando == a) return false;
+    if (static_cast<int>(c.espera.size()) >= c.maximo) return false;
+    a.pedido.start();
+    c.espera.push_back(a);
+    if (!c.sonando && !c.programada) {
+        c.programada = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &VaciarCola);
+    }
+    return true;
+}
+
+bool EsperarAnuncios(int limiteMs) {
+    const Cola& c = cola();
+    EsperarSirviendoEventos([&c] { return c.espera.empty() && !c.sonando && !c.programada; }, limiteMs);
+    return c.espera.empty() && !c.sonando && !c.programada;
+}
+
+QString AnuncioEnCurso() {
+    return cola().enCurso;
+}
+
+void FijarReproductorAnuncios(ReproductorAnuncio reproductor, int maximo, int edadMs) {
+    Cola& c = cola();
+    c.reproductor = std::move(reproductor);
+    c.maximo = maximo;
+    c.edadMs = edadMs > 0 ? edadMs : kEdadMaximaAnuncioMs;
+}
 
 bool Hablar(const QString& strTexto, const QString& strIdioma) {
     return HablarTexto(strTexto, strIdioma, true);
@@ -130,7 +246,7 @@ bool HablarTexto(const QString& strTexto, const QString& strIdioma, bool ceder) 
     const Hablando ocupado;
     const QString texto = EnUnaLinea(strTexto);
     if (texto.size() > kMaximoCaracteres) return false;
-    const QString base = LeerValorDB(QString::fromLatin1(kAjusteUrlHabla)).toString();
+    const QString base = UrlServicio();
     if (base.trimmed().isEmpty()) return false;
     const QUrl url = UrlHabla(base, strIdioma, texto);
     if (!EsDireccionWeb(url)) return false;

@@ -1,5 +1,7 @@
 #include "common/ui/Avisos.h"
 
+#include <QAbstractButton>
+
 namespace {
 std::function<void(const QString&, const QString&)>& Destino() {
     static std::function<void(const QString&, const QString&)> destino;
@@ -7,12 +9,16 @@ std::function<void(const QString&, const QString&)>& Destino() {
 }
 }  // namespace
 
-void MuestraAviso(QWidget* padre, const QString& texto, QMessageBox::Icon icono, const QString& titulo) {
+void MuestraAviso(QWidget* padre, const QString& texto, QMessageBox::Icon icono, const QString& titulo,
+                  BotonAviso boton) {
     if (Destino()) {
         Destino()(texto, titulo);
         return;
     }
     QMessageBox caja(icono, titulo, texto, QMessageBox::Ok, padre);
+    if (boton == BotonAviso::Tactil)
+        if (QAbstractButton* ok = caja.button(QMessageBox::Ok))
+            ok->setMinimumSize(kAnchoBotonTactil, kAltoBotonTactil);
     caja.exec();
 }
 

@@ -63,6 +63,11 @@ void KLabel::mouseReleaseEvent(QMouseEvent* e) {
     if (clic) Q_EMIT Click();
 }
 
+void KLabel::mouseDoubleClickEvent(QMouseEvent* e) {
+    pulsado_ = false;
+    e->accept();
+}
+
 KImagen::KImagen(QWidget* parent) : KLabel(parent) {
     setScaledContents(true);
 }
@@ -103,6 +108,11 @@ void KMarco::mouseReleaseEvent(QMouseEvent* e) {
     pulsado_ = false;
     QGroupBox::mouseReleaseEvent(e);
     if (clic) Q_EMIT Click();
+}
+
+void KMarco::mouseDoubleClickEvent(QMouseEvent* e) {
+    pulsado_ = false;
+    e->accept();
 }
 
 // The fill is painted only with Relleno, so its colour is kept out of the background role.

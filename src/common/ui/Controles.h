@@ -52,6 +52,8 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // The second press of a double click is no new click: a double tap acts once.
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     bool pulsado_ = false;
@@ -105,6 +107,7 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     bool pulsado_ = false;

@@ -126,8 +126,29 @@ void frmPases::CargaLista() {
         lstPases->setColumnHidden(c, kPorcentajes[c] == 0);
     }
     lstPases->setUpdatesEnabled(false);
+    // The layer reports a refused or lost search through its error events and clears the error:
+    // they are listened to for this search, passed on to what the object had.
+    bool fallo = false;
+    auto errorAntes = objDB->ErrorDetectado;
+    auto conexionAntes = objDB->ErrorConexion;
+    objDB->ErrorDetectado = [&](qint16 n, const QString& texto, const QString& sentencia) {
+        fallo = true;
+        if (errorAntes) errorAntes(n, texto, sentencia);
+    };
+    objDB->ErrorConexion = [&] {
+        fallo = true;
+        if (conexionAntes) conexionAntes();
+    };
     objDB->SearchDB_SQL(sql, QString(), kCargaLista, clsDB::kBuscar);
+    objDB->ErrorDetectado = std::move(errorAntes);
+    objDB->ErrorConexion = std::move(conexionAntes);
+    // The header stands over an empty list too, and the message says why it is empty.
+    if (lstPases->rowCount() == 0) AddFila(1, Cabecera());
     lstPases->setUpdatesEnabled(true);
+    if (fallo) {
+        lblError->setText(kListaNoCargada);
+        lblError->show();
+    }
     lstPases->setCurrentCell(0, kColLinea, QItemSelectionModel::NoUpdate);
 }
 

@@ -34,6 +34,9 @@ public:
     // What a refused move says; the window stays open so that it can be tried again.
     static inline const QString kMovimientoRechazado =
         QStringLiteral("No se han podido mover los pases. Inténtelo de nuevo.");
+    // What a list the database could not give says, so that no one reads it as a day without passes.
+    static inline const QString kListaNoCargada =
+        QStringLiteral("No se ha podido cargar la lista de pases. Ciérrela y ábrala de nuevo.");
 
     explicit frmPases(QWidget* parent = nullptr);
     ~frmPases() override;
@@ -61,7 +64,7 @@ public:
     // ---- controls (design 800 x 600) ----
     KLabel* lblTitulo;
     QTableWidget* lstPases;
-    // Shown when the database refused a move: nothing was moved.
+    // Shown when the database refused a move (nothing was moved) or the list.
     KLabel* lblError;
     KBoton* cmdBoxes;
     KBoton* cmdEspera;

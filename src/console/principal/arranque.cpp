@@ -2,6 +2,7 @@
 // session, the station's roles in the settings, the hub connection; and the one way out.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,11 +29,16 @@ constexpr int kHolguraPausaMs = 1000;
 constexpr int kPausaSalirMs = 3000;
 }  // namespace
 
-// Named after the application title and the computer name, so stations with different computer
-// names can run side by side on one machine.
+// Kept in the station's program folder, where the station's settings live, so no environment of the
+// second copy (another XDG_RUNTIME_DIR, say) hides the first one; named after the application title
+// and the computer name, so stations with different computer names can share a folder. Only where
+// that folder cannot be written does it go to the runtime folder.
 bool frmPrincipal::OtraCopiaEnMarcha() {
-    QString carpeta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (carpeta.isEmpty()) carpeta = QDir::tempPath();
+    QString carpeta = CarpetaPrograma();
+    if (!QFileInfo(carpeta).isDir() || !QFileInfo(carpeta).isWritable()) {
+        carpeta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (carpeta.isEmpty()) carpeta = QDir::tempPath();
+    }
     const QString nombre =
         QCoreApplication::applicationName() + QLatin1Char('-') + NombreOrdenador() + QStringLiteral(".lock");
     bloqueoCopia_ = std::make_unique<QLockFile>(QDir(carpeta).filePath(nombre));
@@ -48,7 +54,7 @@ void frmPrincipal::Form_Load() {
         MuestraAviso(this,
                      QStringLiteral("La Aplicación ya se está ejecutando...\nSeleccione la Aplicación en la "
                                     "Barra de Tareas"),
-                     QMessageBox::Warning, QCoreApplication::applicationName());
+                     QMessageBox::Warning, QCoreApplication::applicationName(), BotonAviso::Tactil);
         codigoSalida_ = 1;
         TerminarPrograma(codigoSalida_);
         return;

@@ -16,6 +16,10 @@ namespace {
 using namespace celda;
 constexpr int kGrisClaro = 7;
 constexpr qint64 kUltimoKart = 90;
+// The tank mode's undo record: the bar's value in three digits, the refill time it wrote, the time
+// it replaced.
+constexpr qsizetype kCifrasValor = 3;
+const QString kFormatoLlenado = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // "0" put in front so that an empty or NULL value reads as 0.
 qint64 EnteroDB(const QVariant& v) {
@@ -104,6 +108,10 @@ void frmPrincipal::PonGasolina(int c, ResultadoMySQL& rst) {
         if (total < minutos) minutos = total;
         barra.Value = 100 - minutos * 100 / total;
     }
+    // The undo record names the refill this station made: once the database holds another, there is
+    // nothing of ours left to undo.
+    const QString propio = llenado.isNull() ? QString() : llenado.toDateTime().toString(kFormatoLlenado);
+    if (!barra.Tag.isEmpty() && barra.Tag.mid(kCifrasValor, kFormatoLlenado.size()) != propio) barra.Tag.clear();
     barra.BackColor = kBlanco;
     barra.BarColor = ColorGasolina(barra.Value);
     barra.Visible = lblModo->text() == QStringLiteral("Depósitos") && !deposito.isNull();

@@ -4,6 +4,7 @@
 // and the minimise.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTime>
 #include <memory>
 
 #include "common/db/ConexionMySQL.h"
@@ -23,7 +24,7 @@ using namespace celda;
 const QString kTaller = QStringLiteral("Taller");
 const QString kDepositos = QStringLiteral("Depósitos");
 constexpr double kLleno = 100;
-// The undo record: the bar's value in three digits, then the refill time it replaced.
+// The undo record: the bar's value in three digits, the refill time it wrote, the time it replaced.
 constexpr qsizetype kCifrasValor = 3;
 const QString kFormatoFecha = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr ColorBGR kAzul = 0xFF0000;
@@ -44,19 +45,10 @@ void frmPrincipal::EnlazaClics() {
     connect(lblBrenquil, &KLabel::Click, this, &frmPrincipal::lblBrenquil_Click);
 }
 
+// A touch on any part of a kart cell acts on that kart, whichever layer catches it: a sensor flag
+// of a kart without a driver's line, or the fuel bar, too.
 void frmPrincipal::ClickCapa(int Index, CapaCelda capa) {
-    switch (capa) {
-        case CapaCelda::lblKart:
-        case CapaCelda::imgKart:
-        case CapaCelda::imgNota:
-        case CapaCelda::lblCrono:
-        case CapaCelda::lblEnPista:
-        case CapaCelda::lblPiloto:
-            ClickKart(Index);
-            break;
-        default:
-            break;
-    }
+    if (capa != CapaCelda::Ninguna) ClickKart(Index);
 }
 
 void frmPrincipal::ClickKart(qint32 i) {
@@ -89,38 +81,54 @@ void frmPrincipal::AbreVehiculo(qint32 i, qint32 IdKart) {
 }
 
 // The bar changes only once the database holds the change, so it never shows a refill the
-// database does not know of; a refusal is told, and the click can be made again.
+// database does not know of; a refusal is told, and the click can be made again. An undo puts back
+// the time replaced only while the database still holds this cell's own refill: one made since at
+// another station is never wiped.
 void frmPrincipal::CambiaDeposito(qint32 i, qint32 IdKart) {
     CapaBarra barra = Rejilla().Celda(i).pbGasolina;
-    bool hecho = false;
+    const QString kart = Rejilla().Celda(i).lblKart.Caption;
     if (barra.Tag.isEmpty()) {
+        // Whole seconds, as the column keeps it, so that the undo can name it.
+        QDateTime ahora = QDateTime::currentDateTime();
+        ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
         const std::optional<QString> anterior = LlenadoDeposito(IdKart);
-        hecho = anterior && GuardaLlenado(IdKart, FechaSQL(QDateTime::currentDateTime(), true, false, true));
-        if (hecho) {
-            barra.Tag = QString::number(qRound(barra.Value)).rightJustified(kCifrasValor, u'0') + *anterior;
-            barra.Value = kLleno;
-        }
+        if (!anterior || GuardaLlenado(IdKart, FechaSQL(ahora, true, false, true)) != Llenado::Guardado)
+            return AvisaLlenado(kart, false);
+        barra.Tag = QString::number(qRound(barra.Value)).rightJustified(kCifrasValor, u'0') +
+                    ahora.toString(kFormatoFecha) + *anterior;
+        barra.Value = kLleno;
     } else {
-        const QString anterior = barra.Tag.mid(kCifrasValor);
+        const QString propio = barra.Tag.mid(kCifrasValor, kFormatoFecha.size());
+        const QString anterior = barra.Tag.mid(kCifrasValor + kFormatoFecha.size());
         const QString valor =
             anterior.isEmpty() ? QStringLiteral("NULL")
                                : FechaSQL(QDateTime::fromString(anterior, kFormatoFecha), true, false, true);
-        hecho = GuardaLlenado(IdKart, valor);
-        if (hecho) {
-            barra.Value = barra.Tag.left(kCifrasValor).toInt();
-            barra.Tag.clear();
+        const Llenado hecho =
+            GuardaLlenado(IdKart, valor, FechaSQL(QDateTime::fromString(propio, kFormatoFecha), true, false, true));
+        if (hecho == Llenado::Fallo) return AvisaLlenado(kart, false);
+        if (hecho == Llenado::Cambiado) {
+            // Another station refilled (or undid) since: nothing to undo here any more, and the
+            // bar shows what the database holds.
+            Rejilla()[i].pbGasolina.Tag.clear();
+            AvisaLlenado(kart, true);
+            ColoreaTransponders(IdKart);
+            return;
         }
-    }
-    if (!hecho) {
-        QuitaEncima();
-        MuestraAviso(this,
-                     QStringLiteral("No se ha podido guardar el llenado del depósito del kart ") +
-                         Rejilla().Celda(i).lblKart.Caption + QStringLiteral(". Inténtelo de nuevo."),
-                     QMessageBox::Warning, QCoreApplication::applicationName());
-        return;
+        barra.Value = barra.Tag.left(kCifrasValor).toInt();
+        barra.Tag.clear();
     }
     barra.BarColor = ColorGasolina(barra.Value);
     Rejilla()[i].pbGasolina = barra;
+}
+
+void frmPrincipal::AvisaLlenado(const QString& kart, bool otroPuesto) {
+    QuitaEncima();
+    MuestraAviso(this,
+                 otroPuesto ? QStringLiteral("El depósito del kart ") + kart +
+                                  QStringLiteral(" se ha vuelto a llenar en otro puesto: el llenado no se deshace.")
+                            : QStringLiteral("No se ha podido guardar el llenado del depósito del kart ") + kart +
+                                  QStringLiteral(". Inténtelo de nuevo."),
+                 QMessageBox::Warning, QCoreApplication::applicationName());
 }
 
 std::optional<QString> frmPrincipal::LlenadoDeposito(qint32 IdKart) {
@@ -134,13 +142,19 @@ std::optional<QString> frmPrincipal::LlenadoDeposito(qint32 IdKart) {
     return v.isNull() ? QString() : v.toDateTime().toString(kFormatoFecha);
 }
 
-bool frmPrincipal::GuardaLlenado(qint32 IdKart, const QString& valorSQL) {
-    if (!objDB) return false;
+frmPrincipal::Llenado frmPrincipal::GuardaLlenado(qint32 IdKart, const QString& valorSQL,
+                                                 const QString& siValeSQL) {
+    if (!objDB) return Llenado::Fallo;
     ConexionMySQL& cn = *objDB->Conexion();
     if (cn.Abierta()) cn.LimpiarError();
-    auto rst = objDB->EjecutarSQL(QStringLiteral("UPDATE karts SET llenado_deposito=") + valorSQL +
-                                  QStringLiteral(" WHERE id=") + QString::number(IdKart));
-    return rst && cn.NumeroError() == 0 && rst->FilasAfectadas() == 1;
+    QString sql = QStringLiteral("UPDATE karts SET llenado_deposito=") + valorSQL + QStringLiteral(" WHERE id=") +
+                  QString::number(IdKart);
+    if (!siValeSQL.isEmpty()) sql += QStringLiteral(" AND llenado_deposito=") + siValeSQL;
+    auto rst = objDB->EjecutarSQL(sql);
+    if (!rst || cn.NumeroError() != 0) return Llenado::Fallo;
+    // Rows matched: the kart's row is there whether or not the value changed.
+    if (rst->FilasAfectadas() == 1) return Llenado::Guardado;
+    return siValeSQL.isEmpty() ? Llenado::Fallo : Llenado::Cambiado;
 }
 
 void frmPrincipal::lblModo_Click() {

@@ -113,6 +113,13 @@ void frmPrincipal::CreaSemaforoYTanda() {
     Pinta(chkAutomatico, kBlanco, kFondoVentana);
     CasillaTactil(chkSemaforo);
     CasillaTactil(chkAutomatico);
+    // Ticked, the light box's caption turns bold: its letters leave room for that, also on a 5:4
+    // screen where the scaling grows fonts faster than widths.
+    for (KCheck* c : {chkSemaforo, chkAutomatico}) {
+        QFont f = c->font();
+        f.setPointSizeF(f.pointSizeF() * 0.88);
+        c->setFont(f);
+    }
     // The design state is set before any handler is bound, so it runs none.
     chkAutomatico->SetValue(true);
     cmdVerde = Coloca(new KBoton(QStringLiteral("Verde"), this), 104, 32, 120, 76);
@@ -120,6 +127,8 @@ void frmPrincipal::CreaSemaforoYTanda() {
     cmdVerde->Tag = QStringLiteral("1");
     Negrita(cmdVerde, 14);
     cmdInicioParo = Coloca(new KBoton(QStringLiteral("(buscando...)"), this), 228, 32, 150, 76);
+    // Black on its green or red, also while it waits for the answer (disabled), not faint grey.
+    cmdInicioParo->SetForeColor(kNegro);
     // "(buscando...)" and "(cerrando...)" whole, also on a 5:4 screen.
     Negrita(cmdInicioParo, 13);
     cmdSalida = Coloca(new KBoton(QString(), this), 382, 32, 56, 56);
@@ -149,13 +158,17 @@ void frmPrincipal::CreaBarraModos() {
     lblPantalla = Coloca(Etiqueta(this, QString(), kNegro, kBlanco), 158, 114, 120, 36);
     Negrita(lblPantalla, 11);
     cmdTrazado = Coloca(new KBoton(QStringLiteral("Trazado"), this), 282, 114, 70, 36);
-    Pinta(cmdTrazado, kGrisOscuro, kNegro);
+    // Its caption in the colour that reads on its background, off (black) and on (white).
+    Pinta(cmdTrazado, kBlanco, kNegro);
     lblModo = Coloca(Etiqueta(this, QStringLiteral("Taller"), kNegro, kAmarillo), 356, 114, 90, 36);
     Negrita(lblModo, 11);
     imgVerSensores = Coloca(new KImagen(this), 450, 114, 36, 36);
     imgVerSensores->setText(QStringLiteral("PRC"));
     imgVerSensores->setAlignment(Qt::AlignCenter);
     Pinta(imgVerSensores, kBlanco, kGrisOscuro);
+    // The label is the button that opens the keypad for a ticket's code, so it says so in plain
+    // letters: "*Codigo de Barras*" drawn as Code 39 bars would take some 290 bar widths in its 146
+    // pixels, under one pixel each, and read neither to a scanner nor to the operator.
     lblCodBarras =
         Coloca(Etiqueta(this, QStringLiteral("Código de barras"), kNegro, kBlanco), 490, 114, 146, 36);
     Negrita(lblCodBarras, 10);

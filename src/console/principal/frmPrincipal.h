@@ -195,7 +195,9 @@ public:
 
     // ---- passes: the reader at the pit gate (pases.cpp) and the pass summary (resumen.cpp) ----
     void LeerPase(const QString& codigo);
-    void Habla(const QString& strNombre);
+    // Queued behind what is being announced; strPorDefecto is spoken when neither a sound nor the
+    // database gives one.
+    void Habla(const QString& strNombre, const QString& strPorDefecto = QString());
     void AnunciaModelo(qint32 IdVehiculo);
     void PreparaCodBarras();
     // The keyboard focus back on the pass box, when it can take it.
@@ -240,8 +242,14 @@ private:
     void ColumnaTurnos(const QString& turno, bool conTurnos);
     QString SQLModelos(const QString& turno);
     void AnunciaResultadoPase(qint32 id, const QVariantList& datos);
+    // The pass's estado, usado, anulado and vehiculo_id in elements 1 to 4; nothing when not found.
+    std::optional<QVariantList> LeeDatosPase(qint32 id);
+    enum class MovidoABoxes { Movido, Cambiado, Fallo };
+    MovidoABoxes MuevePaseABoxes(qint32 id);
+    void AvisaPaseNoRegistrado(qint32 id);
     void EnlazaPases();
     bool reenviandoTecla_ = false;
+    int avisosPase_ = 0;
 
 public:
     // ---- fin de pases ----
@@ -324,8 +332,11 @@ private:
     void CambiaDeposito(qint32 i, qint32 IdKart);
     // The kart's refill time as the database holds it ("" for none); nothing when it cannot be read.
     std::optional<QString> LlenadoDeposito(qint32 IdKart);
-    // True once the kart's row holds the new value.
-    bool GuardaLlenado(qint32 IdKart, const QString& valorSQL);
+    // Guardado once the kart's row holds the new value; with siValeSQL, only while the row still
+    // holds that value (Cambiado when it no longer does).
+    enum class Llenado { Guardado, Cambiado, Fallo };
+    Llenado GuardaLlenado(qint32 IdKart, const QString& valorSQL, const QString& siValeSQL = QString());
+    void AvisaLlenado(const QString& kart, bool otroPuesto);
 
 public:
     // ---- end of the cell clicks ----
@@ -446,6 +457,12 @@ private:
     void msgVASTEL(const tMensaje& m);
     void msgTICKET(const tMensaje& m);
     void msgPASE_MODIFICADO(const tMensaje& m);
+    void PideRecuento(bool blnNuevos);
+    void msgMODOCARRERA(const tMensaje& m);
+    void msgSETMODOCARRERA(const tMensaje& m);
+    void PideModoCarrera();
+    void MuestraModoCarrera(qint32 id);
+    void BuscaPantallaActiva(qint32 id);
     void msgAPAGAR(const tMensaje& m);
     void msgAPAGADO(const tMensaje& m);
     void msgSEMAFORO_VERDE(const tMensaje& m);
@@ -454,4 +471,16 @@ private:
     std::unique_ptr<QLockFile> bloqueoCopia_;
     bool blnTerminando_ = false;
     int codigoSalida_ = 0;
+    // Frames that only ask work to be redone, gathered until it is done once.
+    bool recuentoPedido_ = false;
+    bool recuentoNuevos_ = false;
+    bool recuentoOtro_ = false;
+    bool busquedaPaginaPedida_ = false;
+    bool paginaOtra_ = false;
+    qint32 paginaPedida_ = -1;
+    // Whether the race mode the other consoles use is known (or none answered).
+    bool modoAcordado_ = false;
+    bool modoEnVentana_ = false;
+    bool modoOtro_ = false;
+    qint32 modoPedido_ = -1;
 };

@@ -2,6 +2,8 @@
 // for the timing program, the console's presence for the screens, and the reconnect address.
 #include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
+#include <utility>
 
 #include "common/db/clsDB.h"
 #include "common/hub/clsCliente.h"
@@ -19,6 +21,8 @@ const QString kLustrel = QStringLiteral("*.Lustrel");
 const QString kSufijoPalvor = QStringLiteral(".Palvor");
 constexpr int kPeriodoPalvorMs = 1000;
 constexpr int kEsperaApagarMs = 1000;
+// How long frames that only ask work to be redone are gathered before it is done once.
+constexpr int kAgruparTramasMs = 100;
 
 // Every console: "*." and the application title.
 QString DestinoConsolas() {
@@ -61,6 +65,8 @@ const QHash<QString, QStringList>& Remitentes() {
         {QStringLiteral("TICKET"), {caja}},  // a sale
         {QStringLiteral("APAGADO"), {consola}},
         {QStringLiteral("SEMAFORO_VERDE"), {consola}},
+        {QStringLiteral("MODOCARRERA"), {consola}},
+        {QStringLiteral("SETMODOCARRERA"), {consola}},
     };
     return tabla;
 }
@@ -99,6 +105,7 @@ void frmPrincipal::objCliente_Conectado(QString& /*RemoteHostIP*/, int& /*Puerto
     if (lngEnlaceHub == 0) lngEnlaceHub = 1;
     ReintentaPalvor(true);
     PonVastel(true);
+    PideModoCarrera();
 }
 
 void frmPrincipal::objCliente_Desconectado() {
@@ -154,7 +161,7 @@ void frmPrincipal::PreComprobaciones(const tMensaje& m) {
     if (m.cmd == CMD_BAJA && m.data.right(kSufijoPalvor.size()) == kSufijoPalvor) {
         PalvorDesconectado();
     } else if (m.cmd == CMD_HABLAR) {
-        Hablar(m.data, QStringLiteral("es"));
+        Anunciar(QString(), m.data, QStringLiteral("es"));
     }
 }
 
@@ -184,6 +191,8 @@ void frmPrincipal::Despacha(const tMensaje& m) {
         {QStringLiteral("APAGAR"), &frmPrincipal::msgAPAGAR},
         {QStringLiteral("APAGADO"), &frmPrincipal::msgAPAGADO},
         {QStringLiteral("SEMAFORO_VERDE"), &frmPrincipal::msgSEMAFORO_VERDE},
+        {QStringLiteral("MODOCARRERA"), &frmPrincipal::msgMODOCARRERA},
+        {QStringLiteral("SETMODOCARRERA"), &frmPrincipal::msgSETMODOCARRERA},
     };
     for (const auto& [palabra, manejador] : palabras) {
         if (m.name == palabra) {
@@ -273,11 +282,29 @@ void frmPrincipal::msgPARADO(const tMensaje& /*m*/) {
 
 // A sale at a cash desk: new customers may be announced.
 void frmPrincipal::msgTICKET(const tMensaje& /*m*/) {
-    ActualizaPases(true);
+    PideRecuento(true);
 }
 
 void frmPrincipal::msgPASE_MODIFICADO(const tMensaje& /*m*/) {
-    ActualizaPases(false);
+    PideRecuento(false);
+}
+
+// The frame only asks for the summary to be counted again: the first is counted at once, and those
+// of a burst that follow within a moment are counted once more at its end, with whatever the
+// database holds by then.
+void frmPrincipal::PideRecuento(bool blnNuevos) {
+    recuentoNuevos_ = recuentoNuevos_ || blnNuevos;
+    if (recuentoPedido_) {
+        recuentoOtro_ = true;
+        return;
+    }
+    recuentoPedido_ = true;
+    recuentoOtro_ = false;
+    ActualizaPases(std::exchange(recuentoNuevos_, false));
+    QTimer::singleShot(kAgruparTramasMs, this, [this] {
+        recuentoPedido_ = false;
+        if (std::exchange(recuentoOtro_, false)) PideRecuento(false);
+    });
 }
 
 void frmPrincipal::msgINIC_TANDA(const tMensaje& m) {
@@ -297,6 +324,12 @@ void frmPrincipal::msgPANTALLA(const tMensaje& /*m*/) {
 
 // The hub's count of consoles, answering this console's own presence query.
 void frmPrincipal::msgVASTEL(const tMensaje& m) {
+    // The only console on the hub: no other race mode to take.
+    if (m.cmd == CMD_PRESENCIA && Entero(m.data) == 1 && !modoAcordado_) {
+        modoAcordado_ = true;
+        if (lngIdModoCarrera != -1) SetModoCarrera();
+        if (!ProgramaEnMarcha()) return;
+    }
     if (vntDatos.size() < 2 || !vntDatos[1].isValid()) return;
     const QString marca = vntDatos[1].toString();
     if (marca == QLatin1String("1") || *Entero(m.data) == 1) {

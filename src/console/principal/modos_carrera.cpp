@@ -1,6 +1,11 @@
 // Race modes: the mode offered for the next session (by time or by laps, with its name and colour),
 // told to everybody, and the session row's name and mode while a session runs.
+#include <QCoreApplication>
+#include <QTimer>
+#include <utility>
+
 #include "common/db/ResultadoMySQL.h"
+#include "common/hub/clsCliente.h"
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
 #include "common/util/Colores.h"
@@ -10,6 +15,13 @@
 namespace {
 constexpr std::uint32_t kNegro = 0x000000;
 constexpr std::uint32_t kBlanco = 0xFFFFFF;
+// How long a joining console waits for the others to tell their race mode.
+constexpr int kEsperaModoCarreraMs = 1500;
+constexpr int kAgruparModosMs = 100;
+
+QString DestinoConsolasModo() {
+    return QStringLiteral("*.") + QCoreApplication::applicationName();
+}
 }  // namespace
 
 // The active mode with the smallest id above the given one (the first for -1); -1 for none.
@@ -102,11 +114,62 @@ void frmPrincipal::SetNombreTanda(const QString& pagina) {
     EditaTanda(QStringLiteral("SetNombreTanda"), nombre.isEmpty() ? QVariant() : QVariant(nombre));
 }
 
+// Until this console knows the mode the others use, its own first mode is neither told nor recorded.
 void frmPrincipal::SetModoCarrera() {
+    if (!modoAcordado_) return;
     EditaTanda(QStringLiteral("SetModoCarrera"),
                lngIdModoCarrera == -1 ? QVariant() : QVariant(lngIdModoCarrera));
     Envia(QStringLiteral("SETMODOCARRERA"), QStringLiteral("*"), CMD_MENSAJE,
           QString::number(lngIdModoCarrera));
+}
+
+// On joining the hub, the consoles already running are asked for their mode; when none answers in
+// a moment, this console is alone (or all start together, each with the first active mode) and its
+// own mode is told.
+void frmPrincipal::PideModoCarrera() {
+    if (modoAcordado_) return;
+    Envia(QStringLiteral("MODOCARRERA"), DestinoConsolasModo(), CMD_MENSAJE);
+    QTimer::singleShot(kEsperaModoCarreraMs, this, [this] {
+        if (modoAcordado_ || !objCliente) return;
+        modoAcordado_ = true;
+        if (lngIdModoCarrera != -1) SetModoCarrera();
+    });
+}
+
+void frmPrincipal::msgMODOCARRERA(const tMensaje& m) {
+    if (m.orig == objCliente->NombreCliente() || !modoAcordado_ || lngIdModoCarrera == -1) return;
+    Envia(QStringLiteral("SETMODOCARRERA"), m.orig, CMD_MENSAJE, QString::number(lngIdModoCarrera));
+}
+
+// Another console's mode, told to everybody or to this console's question: the label follows it. The
+// sender told the screens and recorded it in the session row. Only the last of a burst matters: the
+// first is shown at once, the last of those that follow within a moment at its end.
+void frmPrincipal::msgSETMODOCARRERA(const tMensaje& m) {
+    if (!objDB || m.orig == objCliente->NombreCliente()) return;
+    if (!m.orig.endsWith(QStringLiteral(".") + QCoreApplication::applicationName())) return;
+    const std::optional<qint32> id = Entero(m.data);
+    if (!id || *id == -1) return;
+    modoAcordado_ = true;
+    modoPedido_ = *id;
+    if (modoEnVentana_) {
+        modoOtro_ = true;
+        return;
+    }
+    modoEnVentana_ = true;
+    modoOtro_ = false;
+    MuestraModoCarrera(modoPedido_);
+    QTimer::singleShot(kAgruparModosMs, this, [this] {
+        modoEnVentana_ = false;
+        if (std::exchange(modoOtro_, false)) MuestraModoCarrera(modoPedido_);
+    });
+}
+
+void frmPrincipal::MuestraModoCarrera(qint32 id) {
+    if (!objDB) return;
+    const bool apagado = !lblModoCarrera->isEnabled();
+    objDB->SearchDB_SQL(QStringLiteral("SELECT * FROM modos_carrera WHERE id=") + QString::number(id),
+                        QStringLiteral("modos_carrera"), QStringLiteral("PonModoCarreraActivo"), clsDB::kBuscar);
+    if (apagado) ApagaModoCarrera();
 }
 
 // The session row is the latest one, which the timing program made; without one there is nothing to

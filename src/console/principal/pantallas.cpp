@@ -1,7 +1,9 @@
 // The screens of the track: the main screen's destination, the pages of its station with the page
 // label that follows the page the screen reports, and the track-layout display.
 #include <QFontMetrics>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "common/db/ResultadoMySQL.h"
 #include "common/db/clsDB.h"
@@ -59,7 +61,27 @@ void frmPrincipal::lblPantalla_Click() {
 }
 
 // The page a screen says it shows. The data is a whole number (checked before the dispatch).
+// Only the last page asked matters: the first is searched at once, and those of a burst that follow
+// within a moment once, the last of them, at its end.
 void frmPrincipal::msgPANTALLA_ACTIVA(const tMensaje& m) {
+    paginaPedida_ = *Entero(m.data);
+    if (busquedaPaginaPedida_) {
+        paginaOtra_ = true;
+        return;
+    }
+    busquedaPaginaPedida_ = true;
+    paginaOtra_ = false;
+    BuscaPantallaActiva(paginaPedida_);
+    QTimer::singleShot(100, this, [this] {
+        busquedaPaginaPedida_ = false;
+        if (!std::exchange(paginaOtra_, false)) return;
+        tMensaje otra;
+        otra.data = QString::number(paginaPedida_);
+        msgPANTALLA_ACTIVA(otra);
+    });
+}
+
+void frmPrincipal::BuscaPantallaActiva(qint32 id) {
     if (!objDB) return;
     const bool primera = lblPantalla->Tag.isEmpty();
     objDB->SearchDB_SQL(
@@ -68,7 +90,7 @@ void frmPrincipal::msgPANTALLA_ACTIVA(const tMensaje& m) {
             "pantallas_columnas.color_cabecera AS color FROM pantallas LEFT JOIN pantallas_columnas "
             "ON pantallas.id=pantallas_columnas.pantalla_id WHERE pantallas.id=%1 "
             "AND pantallas_columnas.columna=1")
-            .arg(*Entero(m.data)),
+            .arg(id),
         QStringLiteral("pantallas"), QStringLiteral("PonPantallaActiva"), clsDB::kBuscar);
     // The page list has just come: with no session running, the called turn's page follows.
     if (primera && !lblPantalla->Tag.isEmpty()) ActivaPantallaTurno(QString());
@@ -116,6 +138,7 @@ void frmPrincipal::cmdTrazado_Click() {
     SonidoClick();
     const bool encendido = cmdTrazado->BackColor() == kNegro;
     cmdTrazado->SetBackColor(encendido ? kBlanco : kNegro);
+    cmdTrazado->SetForeColor(encendido ? kNegro : kBlanco);
     Envia(QStringLiteral("TRAZADO"), DestinoPantalla(), CMD_MENSAJE,
           encendido ? QStringLiteral("1") : QStringLiteral("0"));
 }

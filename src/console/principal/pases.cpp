@@ -5,16 +5,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <memory>
 
+#include "common/db/ConexionMySQL.h"
 #include "common/db/TextoSQL.h"
 #include "common/db/clsDB.h"
-#include "common/media/Sonido.h"
+#include "common/log/clsArchivo.h"
+#include "common/media/DuracionAudio.h"
 #include "common/media/modPrincipal.h"
 #include "common/media/modSpeak.h"
 #include "common/ui/frmTexto.h"
 #include "common/ui/modVentana.h"
 #include "common/util/EsperaEventos.h"
+#include "common/util/modGeneral.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
@@ -27,6 +31,10 @@ constexpr qsizetype kCifrasTicket = 8;
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
 constexpr qint32 kNoLeido = -1;
+constexpr std::uint32_t kRojoAviso = 0x0000FF;
+constexpr std::uint32_t kBlancoAviso = 0xFFFFFF;
+constexpr std::uint32_t kNegroAviso = 0x000000;
+constexpr int kAvisoPaseMs = 8000;
 
 bool SoloCifras(const QString& texto) {
     if (texto.isEmpty()) return false;
@@ -55,6 +63,11 @@ bool EsNumero(const QVariant& v, qint32 valor) {
     return v.isValid() && v.toInt() == valor;
 }
 
+// A pass the gate would move to the pit: waiting, unused, of a ticket not cancelled.
+bool EnEspera(const QVariantList& datos) {
+    return EsNumero(datos[1], 0) && !EsNumero(datos[2], 1) && !EsNumero(datos[3], 1);
+}
+
 }  // namespace
 
 void frmPrincipal::LeerPase(const QString& codigo) {
@@ -67,18 +80,17 @@ void frmPrincipal::LeerPase(const QString& codigo) {
         Habla(QStringLiteral("pase_error"));
         return;
     }
-    QVariantList datos;
-    {
-        const DatosPrestados prestados(*this, 4);
-        for (int i = 1; i <= 4; ++i) vntDatos[i] = kNoLeido;
-        const bool hallado = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("pases"), QString(),
-                                             QStringLiteral("id=") + QString::number(*id), QString(),
-                                             QStringLiteral("LeerPase"));
-        // The read's own copy: announcements serve the event queue, and a scan, a hub message or a
-        // recount handled meanwhile uses the same scratch array.
-        if (hallado) datos = vntDatos;
-    }
+    // The read's own copy: a scan, a hub message or a recount handled meanwhile uses the same
+    // scratch array.
+    const QVariantList datos = LeeDatosPase(*id).value_or(QVariantList());
     if (datos.isEmpty()) {
+        // A pass that cannot be looked up (the database out of reach) is no unknown pass: it is to
+        // be scanned again.
+        const QVariant hay = objDB->GetCampoDB(QStringLiteral("n"),
+                                               QStringLiteral("SELECT COUNT(*) AS n FROM pases WHERE id=") +
+                                                   QString::number(*id),
+                                               0, nullptr, -1, -1);
+        if (hay.toInt() != 0) return AvisaPaseNoRegistrado(*id);
         Habla(QStringLiteral("pase_error"));
         return;
     }
@@ -94,24 +106,73 @@ void frmPrincipal::AnunciaResultadoPase(qint32 id, const QVariantList& datos) {
         Habla(QStringLiteral("pase_usado"));
         return;
     }
+    const qint32 estado = datos[1].isValid() ? datos[1].toInt() : kNoLeido;
+    // The holder goes in on the announcement: a waiting pass is moved first, and only a move the
+    // database holds is announced as good.
+    if (estado == 0) {
+        const MovidoABoxes movido = MuevePaseABoxes(id);
+        if (movido == MovidoABoxes::Cambiado) {
+            // Cancelled, used or moved at another station since it was read: what it is now is told.
+            if (const std::optional<QVariantList> ahora = LeeDatosPase(id); ahora && !EnEspera(*ahora))
+                return AnunciaResultadoPase(id, *ahora);
+        }
+        if (movido != MovidoABoxes::Movido) return AvisaPaseNoRegistrado(id);
+    }
     const QVariant& modelo = datos[4];
     if (modelo.isValid() && !modelo.toString().isEmpty() && modelo.toInt() != kNoLeido)
         AnunciaModelo(modelo.toInt());
     else
         Habla(QStringLiteral("pase_ok"));
-    // Speech serves the event queue.
-    if (!ProgramaEnMarcha()) return;
-    const qint32 estado = datos[1].isValid() ? datos[1].toInt() : kNoLeido;
     if (estado == 0) {
-        objDB->EjecutarSQL(QStringLiteral("UPDATE pases SET estado=1 WHERE id=") + QString::number(id));
         ActualizaPases(false);
         return;
     }
     if (estado != 1 && estado != 2) return;
-    // A recorded model would be cut short by the next sound: it is heard to its end first.
-    EsperarFinSonido();
-    if (!ProgramaEnMarcha()) return;
+    // Announcements are queued: this one follows the model.
     Habla(estado == 1 ? QStringLiteral("pase_en_boxes") : QStringLiteral("pase_en_pista"));
+}
+
+// One conditional write: the pass still waiting, unused and of a ticket not cancelled.
+frmPrincipal::MovidoABoxes frmPrincipal::MuevePaseABoxes(qint32 id) {
+    if (!objDB) return MovidoABoxes::Fallo;
+    ConexionMySQL& cn = *objDB->Conexion();
+    if (cn.Abierta()) cn.LimpiarError();
+    const auto rst = objDB->EjecutarSQL(
+        QStringLiteral("UPDATE pases LEFT JOIN lineas ON pases.linea_id=lineas.id LEFT JOIN tickets ON "
+                       "lineas.ticket_id=tickets.id SET pases.estado=1 WHERE pases.id=") +
+        QString::number(id) +
+        QStringLiteral(" AND pases.estado=0 AND pases.usado=0 AND IFNULL(tickets.anulado,0)=0"));
+    if (!rst || cn.NumeroError() != 0) return MovidoABoxes::Fallo;
+    return rst->FilasAfectadas() == 1 ? MovidoABoxes::Movido : MovidoABoxes::Cambiado;
+}
+
+std::optional<QVariantList> frmPrincipal::LeeDatosPase(qint32 id) {
+    const DatosPrestados prestados(*this, 4);
+    for (int i = 1; i <= 4; ++i) vntDatos[i] = kNoLeido;
+    if (!objDB->SearchDB(QStringLiteral("*"), QStringLiteral("pases"), QString(),
+                         QStringLiteral("id=") + QString::number(id), QString(), QStringLiteral("LeerPase")))
+        return std::nullopt;
+    return vntDatos;
+}
+
+// Spoken and on the screen: the holder is not let in, and the pass can be scanned again.
+void frmPrincipal::AvisaPaseNoRegistrado(qint32 id) {
+    const QString aviso = QStringLiteral("Pase no registrado");
+    if (objArchivo)
+        objArchivo->Escribe(aviso + QStringLiteral(": el pase ") + QString::number(id) +
+                            QStringLiteral(" sigue en espera"));
+    Habla(QStringLiteral("pase_no_registrado"), aviso);
+    lblCodBarras->setText(aviso);
+    lblCodBarras->SetBackColor(kRojoAviso);
+    lblCodBarras->SetForeColor(kBlancoAviso);
+    // Shown for a while; a later notice keeps it up for its own while.
+    const int este = ++avisosPase_;
+    QTimer::singleShot(kAvisoPaseMs, this, [this, este] {
+        if (este != avisosPase_) return;
+        lblCodBarras->setText(QStringLiteral("Código de barras"));
+        lblCodBarras->SetBackColor(kBlancoAviso);
+        lblCodBarras->SetForeColor(kNegroAviso);
+    });
 }
 
 void frmPrincipal::FilaLeerPase(ResultadoMySQL& rst) {
@@ -130,8 +191,14 @@ void frmPrincipal::FilaLeerPase(ResultadoMySQL& rst) {
     vntDatos[4] = rst.Campo(QStringLiteral("vehiculo_id"));
 }
 
-void frmPrincipal::Habla(const QString& strNombre) {
-    if (ReproduceWav(strNombre, QStringLiteral("audio"))) return;
+// A recorded sound when there is one, else the text of textos_speak (or the given one when the
+// database has none); queued behind whatever is being announced.
+void frmPrincipal::Habla(const QString& strNombre, const QString& strPorDefecto) {
+    const QString wav = QStringLiteral("audio/") + strNombre + QStringLiteral(".wav");
+    if (DuracionWavMs(CarpetaPrograma() + u'/' + wav)) {
+        Anunciar(wav, QString(), QString());
+        return;
+    }
     QString texto;
     if (objDB)
         texto =
@@ -139,11 +206,15 @@ void frmPrincipal::Habla(const QString& strNombre) {
                 ->GetCampoDB(QStringLiteral("texto"),
                              QStringLiteral("SELECT texto FROM textos_speak WHERE id=") + TextoSQL(strNombre))
                 .toString();
-    Hablar(texto, kIdioma);
+    Anunciar(QString(), texto.isEmpty() ? strPorDefecto : texto, kIdioma);
 }
 
 void frmPrincipal::AnunciaModelo(qint32 IdVehiculo) {
-    if (ReproduceModelo(IdVehiculo)) return;
+    const QString wav = QStringLiteral("audio/modelos/") + QString::number(IdVehiculo) + QStringLiteral(".wav");
+    if (DuracionWavMs(CarpetaPrograma() + u'/' + wav)) {
+        Anunciar(wav, QString(), QString());
+        return;
+    }
     QString texto;
     if (objDB)
         texto = objDB
@@ -151,7 +222,7 @@ void frmPrincipal::AnunciaModelo(qint32 IdVehiculo) {
                                  QStringLiteral("SELECT vehiculo FROM vehiculos WHERE id=") +
                                      QString::number(IdVehiculo))
                     .toString();
-    Hablar(texto, kIdioma);
+    Anunciar(QString(), texto, kIdioma);
 }
 
 void frmPrincipal::PreparaCodBarras() {

@@ -5,17 +5,21 @@
 #include <QTableWidget>
 #include <cmath>
 
+#include "common/db/ConexionMySQL.h"
 #include "common/db/TextoSQL.h"
 #include "common/db/clsDB.h"
 #include "common/hub/modWinSock.h"
 #include "common/media/modPrincipal.h"
 #include "common/util/Colores.h"
-#include "console/CeldaTabla.h"
 #include "common/util/EsperaEventos.h"
+#include "console/CeldaTabla.h"
 #include "console/principal/DatosPrestados.h"
 #include "console/principal/frmPrincipal.h"
 
 namespace {
+
+// The server's answer to a statement that waited its whole lock limit.
+constexpr unsigned kEsperaBloqueoAgotada = 1205;
 
 constexpr std::uint32_t kNegro = 0x000000;
 constexpr std::uint32_t kBlanco = 0xFFFFFF;
@@ -115,6 +119,10 @@ QString frmPrincipal::TurnoActual() {
 
 void frmPrincipal::RellenaListaPases() {
     if (!objDB) return;
+    // With the passes held by another client every statement of the recount would wait its limit in
+    // turn: once the first gives up, the summary stays as it was until the next recount.
+    ConexionMySQL& cn = *objDB->Conexion();
+    if (cn.Abierta()) cn.LimpiarError();
     const qint32 n = Entero32(objDB->GetCampoDB(
         QStringLiteral("n"),
         QStringLiteral(
@@ -123,6 +131,7 @@ void frmPrincipal::RellenaListaPases() {
             HoyComoPatron() + QStringLiteral(" AND pases.usado=0 AND ") + kTurnoAbierto +
             QStringLiteral(" GROUP BY pases.turno"),
         0, nullptr, 0, 0));
+    if (cn.NumeroError() == kEsperaBloqueoAgotada) return;
     const bool conTurnos = n > 0;
     const QString turno = TurnoActual();
     ActivaPantallaTurno(turno);
@@ -144,6 +153,7 @@ void frmPrincipal::RellenaListaPases() {
         vntDatos[1] = n;
         objDB->SearchDB_SQL(sql, QString(), QStringLiteral("RellenaListaPases"), clsDB::kBuscar);
     }
+    AjustaLetrasTabla(lstPases);
     lstPases->setUpdatesEnabled(true);
 }
 

@@ -147,7 +147,7 @@ void frmPrincipal::TandaIniciada(qint32 ms, bool yaEnMarcha) {
         return;
     }
     PasesBoxesAPista();
-    ActualizaPases(false);
+    PideRecuento(false);
     PonCuentaVueltas();
 }
 
@@ -221,7 +221,7 @@ void frmPrincipal::TandaParada() {
     blnInicioVisto = false;
     EnviaAutomatico(chkAutomatico->Value());
     MuevePasesEnPista(gastados);
-    ActualizaPases(false);
+    PideRecuento(false);
     Envia(QStringLiteral("CUENTA_TEXTO"), kLustrel, CMD_MENSAJE, QString());
 }
 

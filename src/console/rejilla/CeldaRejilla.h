@@ -19,6 +19,8 @@ struct CapaTexto {
     ColorBGR ForeColor = 0xFFFFFF;
     bool FontBold = false;
     double FontSize = 8.0;
+    // The smallest letters the caption shrinks to before it is cut.
+    double FontMinimo = 7.0;
     // A single border line round the layer.
     bool BorderStyle = false;
     // The background is painted; a transparent layer shows only its text.

@@ -49,9 +49,13 @@ CeldaRejilla CeldaDiseno(double sx, double sy) {
     c.lblSensorPitLine = Texto(QStringLiteral("P"), 0xFFFFFF, 0x0000FF, 7 * fuente, true);
     c.lblSensorVastel = Texto(QStringLiteral("R"), 0x000000, 0x00FFFF, 7 * fuente, true);
     c.lblSensorPalvor = Texto(QStringLiteral("C"), 0x000000, 0x00FF00, 7 * fuente, true);
+    // The flags sit side by side between the rear wheels and below the brake, so the wear diagram in
+    // front of them covers none: 8 % of the cell across, 16 % down.
     for (CapaTexto* s : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
         s->FontBold = true;
-        s->Rect = en(0, 0, 11, 11);
+        // One capital letter reads smaller than a name.
+        s->FontMinimo = 5;
+        s->Rect = en(0, 0, kAncho * 0.08, kAlto * 0.16);
     }
     c.pbGasolina.Rect = en(2, 2, 4, 30);
     for (CapaForma CeldaRejilla::*f : kFormasKart) c.*f = Forma(false);

@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "console/rejilla/RejillaKarts.h"
@@ -18,7 +20,9 @@ QRect Pixeles(const QRectF& r) {
                  static_cast<int>(std::floor(r.bottom())) - y);
 }
 
-void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
+// The caption drawn with a rim of the cell's colour where it lies over other layers (the driver's
+// line over the flags), so it reads whatever is under it.
+void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base, std::optional<ColorBGR> borde = {}) {
     if (!c.Visible) return;
     p.save();
     p.setClipRect(c.Rect);
@@ -27,17 +31,35 @@ void PintaTexto(QPainter& p, const CapaTexto& c, const QFont& base) {
         p.setPen(QPen(QColorDe(kColorBorde), 1));
         p.drawRect(c.Rect.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    QFont f = base;
-    f.setPointSizeF(c.FontSize);
-    f.setBold(c.FontBold);
-    p.setFont(f);
-    p.setPen(QColorDe(c.ForeColor));
-    if (c.UnaLinea) {
-        const QString corto =
-            p.fontMetrics().elidedText(c.Caption, Qt::ElideRight, static_cast<int>(c.Rect.width()));
-        p.drawText(c.Rect, static_cast<int>(c.Alineacion), corto);
+    const TextoAjustado t = AjustaTexto(c, base);
+    // A layer too low for one line of the smallest letters shows its colour alone, no cut letter.
+    if (!t.cabe && c.Rect.height() < QFontMetricsF(t.letra).height()) {
+        p.restore();
+        return;
+    }
+    p.setFont(t.letra);
+    if (borde) {
+        QPainterPath camino;
+        const QFontMetricsF m(t.letra);
+        const QRectF caja = m.boundingRect(c.Rect, static_cast<int>(c.Alineacion) | t.banderas, t.texto);
+        const QStringList lineas = t.texto.split(u'\n');
+        double y = caja.top() + m.ascent();
+        for (const QString& linea : lineas) {
+            double x = caja.left();
+            if (c.Alineacion & Qt::AlignHCenter)
+                x = caja.center().x() - m.horizontalAdvance(linea) / 2;
+            else if (c.Alineacion & Qt::AlignRight)
+                x = caja.right() - m.horizontalAdvance(linea);
+            camino.addText(QPointF(x, y), t.letra, linea);
+            y += m.lineSpacing();
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(camino, QPen(QColorDe(*borde), std::max(2.0, m.height() / 5), Qt::SolidLine,
+                                  Qt::RoundCap, Qt::RoundJoin));
+        p.fillPath(camino, QColorDe(c.ForeColor));
     } else {
-        p.drawText(c.Rect, static_cast<int>(c.Alineacion) | Qt::TextWordWrap, c.Caption);
+        p.setPen(QColorDe(c.ForeColor));
+        p.drawText(c.Rect, static_cast<int>(c.Alineacion) | t.banderas, t.texto);
     }
     p.restore();
 }
@@ -72,17 +94,50 @@ void PintaForma(QPainter& p, const CapaForma& c) {
     p.fillRect(QRectF(r.right() - b, r.top(), b, r.height()), borde);
 }
 
-// Bottom to top; the wear diagram is not in the list since clicks go through it.
-std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 6> TextosBajoImagen() {
+// The labels in the order the layout brings them to the front, bottom to top: the driver's line
+// lies over the flags and the clock. The wear diagram, then the state picture and the note icon
+// come to the front after them, and the fuel bar, a window of its own, stays above all.
+std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 7> TextosBajoDibujo() {
     return {{{CapaCelda::lblKart, &CeldaRejilla::lblKart},
              {CapaCelda::lblEnPista, &CeldaRejilla::lblEnPista},
-             {CapaCelda::lblPiloto, &CeldaRejilla::lblPiloto},
              {CapaCelda::lblSensorPitLine, &CeldaRejilla::lblSensorPitLine},
              {CapaCelda::lblSensorVastel, &CeldaRejilla::lblSensorVastel},
-             {CapaCelda::lblSensorPalvor, &CeldaRejilla::lblSensorPalvor}}};
+             {CapaCelda::lblSensorPalvor, &CeldaRejilla::lblSensorPalvor},
+             {CapaCelda::lblCrono, &CeldaRejilla::lblCrono},
+             {CapaCelda::lblPiloto, &CeldaRejilla::lblPiloto}}};
 }
 
 }  // namespace
+
+// Captions keep their size while they fit; else the letters shrink down to the floor, and only what
+// still does not fit ends in an ellipsis (a second line of the driver's name would run under the
+// wear diagram, in front of it).
+TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base) {
+    TextoAjustado t;
+    t.letra = base;
+    t.letra.setBold(c.FontBold);
+    const QSizeF hueco = c.Rect.size();
+    auto cabe = [&](double puntos, int banderas, const QString& texto) {
+        t.letra.setPointSizeF(puntos);
+        const QRectF r = QFontMetricsF(t.letra).boundingRect(QRectF(QPointF(), QSizeF(hueco.width(), 1e6)),
+                                                             banderas, texto);
+        return r.width() <= hueco.width() + 0.01 && r.height() <= hueco.height() + 0.01;
+    };
+    const double suelo = std::min(c.FontSize, c.FontMinimo);
+    const int ajuste = c.UnaLinea ? 0 : static_cast<int>(Qt::TextWordWrap);
+    for (double puntos = c.FontSize; puntos >= suelo - 0.01; puntos -= 0.5) {
+        if (cabe(puntos, ajuste, c.Caption)) {
+            t = {t.letra, c.Caption, ajuste, true};
+            return t;
+        }
+    }
+    t.letra.setPointSizeF(suelo);
+    t.texto =
+        c.UnaLinea ? QFontMetricsF(t.letra).elidedText(c.Caption, Qt::ElideRight, hueco.width()) : c.Caption;
+    t.banderas = ajuste;
+    t.cabe = false;
+    return t;
+}
 
 VistaCelda::VistaCelda(const RejillaKarts& rejilla, QWidget* parent) : QWidget(parent), rejilla_(rejilla) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -102,23 +157,25 @@ void VistaCelda::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.translate(-pos());
     const QFont base = font();
-    for (const auto& capa : TextosBajoImagen()) PintaTexto(p, c.*capa.second, base);
+    for (const auto& capa : TextosBajoDibujo()) {
+        const bool encima = capa.first == CapaCelda::lblPiloto;
+        PintaTexto(p, c.*capa.second, base,
+                   encima ? std::optional<ColorBGR>(c.lblKart.BackColor) : std::nullopt);
+    }
+    for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
     PintaImagen(p, c.imgKart);
     PintaImagen(p, c.imgNota);
     PintaBarra(p, c.pbGasolina);
-    for (CapaForma CeldaRejilla::*f : kFormasKart) PintaForma(p, c.*f);
-    PintaTexto(p, c.lblCrono, base);
 }
 
 CapaCelda VistaCelda::CapaEn(const QPointF& punto) const {
     if (!RejillaKarts::Valida(indice_)) return CapaCelda::Ninguna;
     const CeldaRejilla& c = rejilla_.Celda(indice_);
     const QPointF en = punto + pos();
-    if (c.lblCrono.Visible && c.lblCrono.Rect.contains(en)) return CapaCelda::lblCrono;
     if (c.pbGasolina.Visible && c.pbGasolina.Rect.contains(en)) return CapaCelda::pbGasolina;
     if (c.imgNota.Visible && c.imgNota.Rect.contains(en)) return CapaCelda::imgNota;
     if (c.imgKart.Visible && c.imgKart.Rect.contains(en)) return CapaCelda::imgKart;
-    const auto textos = TextosBajoImagen();
+    const auto textos = TextosBajoDibujo();
     for (auto it = textos.rbegin(); it != textos.rend(); ++it) {
         const CapaTexto& t = c.*(it->second);
         if (t.Visible && t.Rect.contains(en)) return it->first;
@@ -137,4 +194,10 @@ void VistaCelda::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
     if (e->button() != Qt::LeftButton || pulsada == CapaCelda::Ninguna) return;
     if (CapaEn(e->position()) == pulsada) Q_EMIT Click(indice_, pulsada);
+}
+
+// The second press of a double tap is no second click, or a refill would undo itself at once.
+void VistaCelda::mouseDoubleClickEvent(QMouseEvent* e) {
+    pulsada_ = CapaCelda::Ninguna;
+    e->accept();
 }

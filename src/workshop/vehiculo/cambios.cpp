@@ -177,11 +177,15 @@ void frmVehiculo::GuardaTransponder() {
 // ---- both ----
 
 // A mounting takes the part picked while it is still free (`libre` gives its id, -1 once it is
-// not); with nothing picked it stores nothing. Then the kart's row, through its branch.
+// not); with nothing picked the whole confirmation is refused, so that nothing is taken as done
+// that was not. Then the kart's row, through its branch.
 void frmVehiculo::GuardaPieza(QComboBox* selector, bool montar, qint32& id, const QString& pieza,
                               const QString& accion, const std::function<qint32()>& libre) {
     if (montar) {
-        if (selector->currentIndex() < 0) return;
+        if (selector->currentIndex() < 0) {
+            transaccion_->Rechazar(u"Elija "_qs + pieza.toLower() + u" que se monta"_qs);
+            return;
+        }
         qint32 elegido = -1;
         if (!transaccion_->Lee([&] { elegido = libre(); })) return;
         if (elegido == -1) {

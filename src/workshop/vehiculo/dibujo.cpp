@@ -74,6 +74,10 @@ void frmVehiculo::DisenaDibujo() {
     cmdRuedaTDNueva = Rueda(fraTaller, 286, 176);
     cmdRuedaTDUsada = Rueda(fraTaller, 286, 220);
 
+    // Between the front and the rear wheels, the legend of each row of tyre buttons.
+    lblNueva = Rotulo(fraTaller, QStringLiteral("^ Nueva ^"), QRect(4, 118, 74, 20));
+    lblUsada = Rotulo(fraTaller, QStringLiteral("v Usada v"), QRect(4, 146, 74, 20));
+
     fraTransponder = Pieza(fraTaller, QRect(82, 24, 94, 64));
     ConTachado(fraTransponder, QRect(4, 4, 86, 56), TipoPieza::Transponder, imgTransponder,
                imgSinTransponder);
@@ -99,21 +103,45 @@ void frmVehiculo::DisenaDibujo() {
 }
 
 namespace {
-void TamanoOcho(QWidget* w) {
+// 8 points, or less where the window is scaled below its design size and the caption would not fit.
+void TamanoOcho(QLabel* w) {
     QFont f = w->font();
-    f.setPointSize(8);
+    f.setPointSizeF(8);
+    while (f.pointSizeF() > 5) {
+        const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 12),
+                                                     w->wordWrap() ? Qt::TextWordWrap : 0, w->text());
+        if (r.width() <= w->contentsRect().width() && r.height() <= w->contentsRect().height()) break;
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    w->setFont(f);
+}
+
+// The tyre buttons' two lines as large as the button holds them, from 8 points at the design size up
+// with the window's scale, so they read at arm's length on every screen.
+void TamanoRueda(QWidget* w, double escala) {
+    QFont f = w->font();
+    f.setPointSizeF(8 * 1.25 * escala);
+    f.setBold(true);
+    const int margen = 6;
+    while (f.pointSizeF() > 8) {
+        const QRect r =
+            QFontMetrics(f).boundingRect(QRect(0, 0, 1 << 12, 1 << 12), 0, w->property("text").toString());
+        if (r.width() <= w->width() - 2 * margen && r.height() <= w->height() - margen) break;
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
     w->setFont(f);
 }
 }  // namespace
 
 void frmVehiculo::PonTextosRuedas() {
+    const double escala = static_cast<double>(height()) / kAltoDiseno;
     for (KBoton* b : {cmdRuedaDINueva, cmdRuedaDDNueva, cmdRuedaTINueva, cmdRuedaTDNueva}) {
         b->setText(QStringLiteral("Rueda\nNUEVA"));
-        TamanoOcho(b);
+        TamanoRueda(b, escala);
     }
     for (KBoton* b : {cmdRuedaDIUsada, cmdRuedaDDUsada, cmdRuedaTIUsada, cmdRuedaTDUsada}) {
         b->setText(QStringLiteral("Rueda\nUSADA"));
-        TamanoOcho(b);
+        TamanoRueda(b, escala);
     }
 }
 

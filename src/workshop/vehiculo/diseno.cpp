@@ -2,6 +2,8 @@
 // the middle, the state history on the right, the note under the first two, the statistics below
 // them, and on the bottom right the place of the code keypad over the close button.
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "workshop/vehiculo/frmVehiculo.h"
@@ -47,6 +49,46 @@ KLabel* Etiqueta(QWidget* padre, const QString& caption, const QRect& sitio, std
     return e;
 }
 
+// Rows as tall as their lines wrapped in the column's width: the view alone sizes them for one line
+// and elides the rest.
+class FilaAjustada : public QStyledItemDelegate {
+public:
+    explicit FilaAjustada(QTreeWidget* lista) : QStyledItemDelegate(lista), lista_(lista) {}
+    QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+        QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
+        const int ancho = lista_->columnWidth(indice.column()) - 8;
+        if (ancho <= 0) return s;
+        QFont letra = opcion.font;
+        const QVariant propia = indice.data(Qt::FontRole);
+        if (propia.isValid()) letra = propia.value<QFont>();
+        const QRect r = QFontMetrics(letra).boundingRect(QRect(0, 0, ancho, 1 << 16), Qt::TextWordWrap,
+                                                         indice.data(Qt::DisplayRole).toString());
+        s.setHeight(std::max(s.height(), r.height() + 4));
+        return s;
+    }
+
+private:
+    QTreeWidget* lista_;
+};
+
+// True when every shown line of the list fits its column at these letters, wrapped where it may.
+bool FilasCaben(QTreeWidget* l, double puntos) {
+    for (int i = 0; i < l->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* fila = l->topLevelItem(i);
+        for (int c = 0; c < l->columnCount(); ++c) {
+            if (l->isColumnHidden(c) || l->columnWidth(c) == 0 || fila->text(c).trimmed().isEmpty()) continue;
+            QFont f = fila->font(c);
+            f.setPointSizeF(puntos);
+            const int ancho = l->columnWidth(c) - 8;
+            if (QFontMetrics(f)
+                    .boundingRect(QRect(0, 0, ancho, 1 << 16), Qt::TextWordWrap, fila->text(c))
+                    .width() > ancho)
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void frmVehiculo::Disena() {
@@ -89,12 +131,47 @@ void frmVehiculo::DisenaEstado() {
     lblNota->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblNota->setIndent(6);
     connect(lblNota, &KLabel::Click, this, &frmVehiculo::lblNota_Click);
+    // Red on black, as the pass list's message: on the window's dark grey red reads faintly.
     lblErrorGuardar =
-        Etiqueta(this, QString(), QRect(330, 330, 240, 46), frmVehiculo::kGrisOscuro, frmVehiculo::kRojo);
+        Etiqueta(this, QString(), QRect(330, 330, 240, 46), frmVehiculo::kNegro, frmVehiculo::kRojo);
     QFont fe = lblErrorGuardar->font();
     fe.setBold(true);
     lblErrorGuardar->setFont(fe);
     lblErrorGuardar->hide();
+}
+
+void frmVehiculo::AjustaListas() {
+    // As wide as the code keypad's keys are high (34 of the design's 600), the smallest control a
+    // finger uses in this window.
+    barraListas_ = (34 * height() + kAltoDiseno - 1) / kAltoDiseno;
+    for (QTreeWidget* l : {lstEstados, lstResumen, lstRepKart, lstRepMotor}) {
+        l->setWordWrap(true);
+        l->setTextElideMode(Qt::ElideNone);
+        l->setItemDelegate(new FilaAjustada(l));
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        l->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { width: %1px; background: #202020; }"
+                           "QScrollBar::handle:vertical { background: #C0C0C0; min-height: %1px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }")
+                .arg(barraListas_));
+    }
+    // Once a kart's lists are filled: letters a little smaller where a word is wider than its column
+    // (on the smaller screens), and the rows laid out again for their wrapped lines.
+    AgregaFinCarga([this] {
+        for (QTreeWidget* l : {lstEstados, lstResumen, lstRepKart, lstRepMotor}) {
+            double puntos = l->font().pointSizeF();
+            while (puntos > kPuntosMinimosListas && !FilasCaben(l, puntos)) puntos -= 0.5;
+            for (int i = 0; i < l->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* fila = l->topLevelItem(i);
+                for (int c = 0; c < l->columnCount(); ++c) {
+                    QFont f = fila->font(c);
+                    f.setPointSizeF(puntos);
+                    fila->setFont(c, f);
+                }
+            }
+            l->doItemsLayout();
+        }
+    });
 }
 
 void frmVehiculo::DisenaEstadisticas() {

@@ -3,8 +3,7 @@
 #include <QDateTime>
 
 #include "common/db/ResultadoMySQL.h"
-#include "common/db/TextoSQL.h"
-#include "common/db/Transaccion.h"
+#include "common/db/TransaccionDB.h"
 #include "common/db/clsDB.h"
 #include "common/media/modPrincipal.h"
 #include "common/ui/frmTexto.h"
@@ -18,11 +17,28 @@ qint32 Id(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toInt() : -1;
 }
 
+// And back: NULL for -1.
+QVariant IdDB(qint32 id) {
+    return id == -1 ? QVariant() : QVariant(id);
+}
+
 }  // namespace
 
 void frmVehiculo::EnlazaEstado() {
     AgregaRama(QStringLiteral("LoadEstados"), [this](ResultadoMySQL& rst) { LoadEstados(rst); });
     AgregaRama(QStringLiteral("PonDatos"), [this](ResultadoMySQL& rst) { PonDatos(rst); });
+    AgregaRamaCancelable(QStringLiteral("GuardarEstado"), [this](ResultadoMySQL& rst, bool& blnCancel) {
+        blnCancel = !transaccion_->Sigue();
+        rst.FijarCampo(QStringLiteral("estado_id"), IdDB(IdEstado));
+        rst.FijarCampo(QStringLiteral("nota"), NotaDB());
+    });
+    AgregaRamaCancelable(QStringLiteral("HistorialEstado"), [this](ResultadoMySQL& rst, bool& blnCancel) {
+        blnCancel = !transaccion_->Sigue();
+        rst.FijarCampo(QStringLiteral("fechahora"), QDateTime::currentDateTime());
+        rst.FijarCampo(QStringLiteral("kart_id"), IdKart);
+        rst.FijarCampo(QStringLiteral("estado_id"), IdDB(IdEstado));
+        rst.FijarCampo(QStringLiteral("nota"), NotaDB());
+    });
     EnlazaOpcion(0);
 }
 
@@ -132,16 +148,27 @@ void frmVehiculo::optEstado_Click(int Index) {
 // The kart's row and its history row go together or not at all. A refusal is told in the window,
 // which stays open with the choice so that it can be made again; the owner hears of nothing.
 void frmVehiculo::GuardarEstado(bool blnCerrar) {
-    const QString estado = IdEstado == -1 ? QStringLiteral("NULL") : QString::number(IdEstado);
-    const QString nota = lblNota->text().isEmpty() ? QStringLiteral("NULL") : TextoSQL(lblNota->text());
-    const QString kart = QString::number(IdKart);
-    Transaccion t(objDB->Conexion());
-    t.Ejecutar(u"UPDATE karts SET estado_id="_qs + estado + u", nota="_qs + nota + u" WHERE id="_qs + kart);
-    t.Ejecutar(u"INSERT INTO karts_estados (fechahora, kart_id, estado_id, nota) VALUES ("_qs +
-               FechaSQL(QDateTime::currentDateTime(), true, false, true) + u", "_qs + kart + u", "_qs +
-               estado + u", "_qs + nota + u")"_qs);
-    if (!t.Confirmar()) {
-        lblErrorGuardar->setText(QString::fromUtf16(kTextoNoGuardado));
+    bool guardado = false, enParte = false;
+    QString rechazo;
+    {
+        TransaccionDB t(*objDB, {QStringLiteral("karts"), QStringLiteral("karts_estados")});
+        transaccion_ = &t;
+        const bool kart = objDB->EditDB(QStringLiteral("*"), QStringLiteral("karts"),
+                                        u"id="_qs + QString::number(IdKart), QStringLiteral("GuardarEstado"));
+        if (!kart && t.Sigue()) t.Rechazar(TextoKartInexistente());
+        if (t.Sigue()) t.Comprobar(objDB->AddNewDB(QStringLiteral("karts_estados"), QStringLiteral("HistorialEstado")));
+        transaccion_ = nullptr;
+        guardado = t.Sigue() && t.Confirmar();
+        enParte = !guardado && t.EnParte();
+        if (!guardado) rechazo = TextoRechazo(t);
+    }
+    // Closing the window takes its database object: only once the transaction is over.
+    if (enParte) {
+        GuardadoEnParte();
+        return;
+    }
+    if (!guardado) {
+        lblErrorGuardar->setText(rechazo);
         lblErrorGuardar->show();
         return;
     }
@@ -149,6 +176,19 @@ void frmVehiculo::GuardarEstado(bool blnCerrar) {
     QString texto = lblNota->text();
     if (SetEstado) SetEstado(IdKart, IdEstado, texto, IdAviso);
     if (blnCerrar) Form_Unload();
+}
+
+QVariant frmVehiculo::NotaDB() const {
+    return lblNota->text().isEmpty() ? QVariant() : QVariant(lblNota->text());
+}
+
+QString frmVehiculo::TextoKartInexistente() const {
+    return u"El kart nº "_qs + QString::number(NumeroKart) + u" ya no existe"_qs;
+}
+
+QString frmVehiculo::TextoRechazo(const TransaccionDB& t) {
+    if (t.EnParte()) return QString::fromUtf16(kTextoGuardadoEnParte);
+    return t.Motivo().isEmpty() ? QString::fromUtf16(kTextoNoGuardado) : t.Motivo();
 }
 
 void frmVehiculo::lblNota_Click() {
@@ -160,8 +200,11 @@ void frmVehiculo::lblNota_Click() {
 void frmVehiculo::imgNota_Click() {
     SonidoClick();
     if (!lblNota->text().isEmpty()) {
+        const QString nota = lblNota->text();
         lblNota->setText(QString());
         GuardarEstado(true);
+        // Refused: the note is still there, in the table and under its eraser.
+        if (!lblErrorGuardar->isHidden()) lblNota->setText(nota);
     } else {
         EditarNota(QStringLiteral("Nota"));
     }

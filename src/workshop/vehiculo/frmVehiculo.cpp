@@ -8,6 +8,7 @@
 #include "common/db/ConexionMySQL.h"
 #include "common/db/clsDB.h"
 #include "common/media/modPrincipal.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/modVentana.h"
 #include "common/util/modGeneral.h"
 
@@ -48,8 +49,9 @@ void frmVehiculo::Form_Load() {
     objDB = ObjetoDBDe(this, &frmVehiculo::objDB_InitActionDB, &frmVehiculo::objDB_BeforeActionDB);
     AjustaPantalla800(this);
     Shape1 = MarcoVentana(this, kAmarillo, 5);
-    // After the scaling, so that these captions keep their small size on every screen.
+    // After the scaling: the tyre captions and the lists' scroll bars are sized from the window.
     PonTextosRuedas();
+    AjustaListas();
     ColocaEtiquetas();
 }
 
@@ -64,8 +66,23 @@ void frmVehiculo::Ejecutar(qint32 idKart) {
     objDB->SearchDB(QStringLiteral("*"), QStringLiteral("sensores"), QString(), QString(), QString(),
                     QStringLiteral("Sensores"));
     optEstado[0]->SetValue(true);
-    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
-                    u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    bool leido = true;
+    objDB->ErrorConexion = [&leido] { leido = false; };
+    objDB->ErrorDetectado = [&leido](qint16, const QString&, const QString&) { leido = false; };
+    const bool existe = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
+                                        u"id="_qs + QString::number(IdKart), QString(), QStringLiteral("PonDatos"));
+    objDB->ErrorConexion = nullptr;
+    objDB->ErrorDetectado = nullptr;
+    if (!existe) {
+        // An empty window would take marks and a code and save them nowhere.
+        ProximaRespuesta = nullptr;
+        Form_Unload();
+        MuestraAviso(parentWidget(),
+                     (leido ? u"No existe el kart "_qs : u"No se ha podido leer el kart "_qs) +
+                         QString::number(IdKart) + u'.',
+                     QMessageBox::Warning, QStringLiteral("Kart"));
+        return;
+    }
     const QString aviso = objDB
                               ->GetCampoDB(QStringLiteral("id"),
                                            u"SELECT * FROM avisos_vehiculos WHERE kart_id="_qs +

@@ -121,6 +121,10 @@ public:
     // The pictures folder (setting "estados", read afresh) with the file name appended.
     QString RutaImagen(const QString& archivo);
     void PonTextosRuedas();
+    // The lists' lines wrap whole in their columns, and their scroll bars are a finger wide.
+    void AjustaListas();
+    int barraListas_ = 0;
+    static constexpr double kPuntosMinimosListas = 6.0;
     void ColocaEtiquetas();
     void ConfiguraLista(QTreeWidget* lista, std::int16_t porcentaje);
     void AgregaFila(QTreeWidget* lista, const QString& etiqueta, const QVariant& valor, const QString& nota,
@@ -146,6 +150,8 @@ public:
     KBoton* cmdRuedaDDUsada;
     KBoton* cmdRuedaTIUsada;
     KBoton* cmdRuedaTDUsada;
+    KLabel* lblNueva;
+    KLabel* lblUsada;
     KMarco* fraFreno;
     KImagen* imgFreno;
     KLabel* lblFreno;
@@ -278,6 +284,14 @@ private:
     void AlternaSensor(KLabel* l);
     void GuardaSensores();
     void EstadoSensor(const QString& letra, std::int16_t estado);
+    // The note as the kart's row keeps it: NULL when empty.
+    QVariant NotaDB() const;
+    // What the window says when the kart's row is gone, and for a refused save.
+    QString TextoKartInexistente() const;
+    static QString TextoRechazo(const TransaccionDB& t);
+    // A save that stayed in part: said, the cell repainted, and the window closed so that it
+    // cannot be repeated over what stayed.
+    void GuardadoEnParte();
     // The confirmation's transaction while it runs, for the branches it nests.
     TransaccionDB* transaccion_ = nullptr;
 

@@ -8,6 +8,7 @@
 #include "common/db/TransaccionDB.h"
 #include "common/db/clsDB.h"
 #include "common/media/modPrincipal.h"
+#include "common/ui/Avisos.h"
 #include "common/ui/TecladoCodigo.h"
 #include "workshop/Empleados.h"
 #include "workshop/vehiculo/frmVehiculo.h"
@@ -76,7 +77,10 @@ void frmVehiculo::EnlazaReparaciones() {
 }
 
 void frmVehiculo::AlternaMarca(KControl* control, std::uint32_t color) {
-    control->SetBackColor(control->BackColor() == kNegro ? color : kNegro);
+    const bool marca = control->BackColor() == kNegro;
+    control->SetBackColor(marca ? color : kNegro);
+    // Black reads on the marks' light green and red, white on the black of no mark.
+    control->SetForeColor(marca ? kNegro : kBlanco);
     CompruebaCambios(true);
 }
 
@@ -132,21 +136,48 @@ void frmVehiculo::ValidaCodigo(qint32 Codigo) {
 bool frmVehiculo::Confirma(bool administrador) {
     const qint32 motor = IdMotor;
     const qint32 transponder = IdTransponder;
-    TransaccionDB t(*objDB);
-    transaccion_ = &t;
-    objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
-                    u"numero="_qs + QString::number(NumeroKart), QString(), QStringLiteral("RepararKart"));
+    QStringList escritas{kKartsAverias, kMotoresAverias};
+    QStringList leidas{QStringLiteral("karts")};
     if (administrador) {
-        GuardaSensores();
-        if (fraMotor->BackColor() == kVerde && t.Sigue()) GuardaMotor();
-        if (fraTransponder->BackColor() == kVerde && t.Sigue()) GuardaTransponder();
+        escritas << QStringLiteral("karts") << QStringLiteral("karts_sensores")
+                 << QStringLiteral("motores_cambios") << QStringLiteral("transponders_cambios");
+        leidas << QStringLiteral("sensores") << QStringLiteral("motores") << QStringLiteral("transponders")
+               << QStringLiteral("decoders");
     }
-    transaccion_ = nullptr;
-    if (t.Sigue() && t.Confirmar()) return true;
+    QString rechazo;
+    bool enParte = false;
+    {
+        TransaccionDB t(*objDB, escritas, leidas);
+        transaccion_ = &t;
+        const bool kart = objDB->SearchDB(QStringLiteral("*"), QStringLiteral("karts"), QString(),
+                                          u"numero="_qs + QString::number(NumeroKart), QString(),
+                                          QStringLiteral("RepararKart"));
+        if (!kart && t.Sigue()) t.Rechazar(TextoKartInexistente());
+        if (administrador && t.Sigue()) {
+            GuardaSensores();
+            if (fraMotor->BackColor() == kVerde && t.Sigue()) GuardaMotor();
+            if (fraTransponder->BackColor() == kVerde && t.Sigue()) GuardaTransponder();
+        }
+        transaccion_ = nullptr;
+        if (t.Sigue() && t.Confirmar()) return true;
+        enParte = t.EnParte();
+        rechazo = TextoRechazo(t);
+    }
     IdMotor = motor;
     IdTransponder = transponder;
-    fraCodigo->Rechaza(t.Motivo().isEmpty() ? QString::fromUtf16(kTextoNoGuardado) : t.Motivo());
+    // Closing the window takes its database object: only once the transaction is over.
+    if (enParte)
+        GuardadoEnParte();
+    else
+        fraCodigo->Rechaza(rechazo);
     return false;
+}
+
+void frmVehiculo::GuardadoEnParte() {
+    MuestraAviso(this, QString::fromUtf16(kTextoGuardadoEnParte), QMessageBox::Warning, QStringLiteral("Kart"));
+    QString nota = lblNota->text();
+    if (SetEstado) SetEstado(IdKart, IdEstado, nota, IdAviso);
+    Form_Unload();
 }
 
 void frmVehiculo::RepararKart(ResultadoMySQL& rst) {

@@ -57,7 +57,8 @@ void frmVehiculo::ConfiguraLista(QTreeWidget* lista, std::int16_t porcentaje) {
     lista->setColumnCount(4);
     lista->setHeaderLabels(
         {QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")});
-    const int ancho = lista->width();
+    // The room beside the scroll bar, which is always there.
+    const int ancho = lista->width() - 2 * lista->frameWidth() - barraListas_;
     lista->setColumnWidth(c0, 0);
     lista->setColumnWidth(c1, ancho * porcentaje / 100);
     lista->setColumnWidth(c2, ancho * (100 - porcentaje) / 100);

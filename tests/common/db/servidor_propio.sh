@@ -14,7 +14,7 @@ for intento in 1 2 3; do
   puerto=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   "$fuente/scripts/dbserver" stop "$dir" >/dev/null 2>&1
   rm -rf "$dir"
-  "$fuente/scripts/dbserver" start "$dir" "$puerto" "${opciones[@]}" && break
+  "$fuente/scripts/dbserver" start "$dir" "$puerto" --pruebas "${opciones[@]}" && break
   [ "$intento" = 3 ] && exit 1
 done
 export VASTEL_TEST_DB_HOST=127.0.0.1 VASTEL_TEST_DB_PORT=$puerto VASTEL_TEST_DB_USER=vastel \

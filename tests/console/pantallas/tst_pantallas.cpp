@@ -46,6 +46,7 @@ private Q_SLOTS:
     void nombresLargosCabenTrasEscalar();
     void trazadoBlancoYNegro();
     void modoSegunElProgramaDeTiemposYElHub();
+    void modoDeLasOtrasConsolas();
 
 private:
     // Modes "id:activo:color:modo" replacing those on record, each named "Modo <id>".
@@ -144,7 +145,8 @@ void tst_pantallas::listaDePaginasYSiguiente() {
     for (const auto& [pagina, caption] : reportes) {
         pantalla_->Enviar(QStringLiteral("PANTALLA_ACTIVA"), QStringLiteral("*.Vastel"), CMD_MENSAJE, pagina);
         QVERIFY(c->Sincronizar());
-        QCOMPARE(w.lblPantalla->text(), caption);
+        // Reports that follow each other closely are searched once, the last at the burst's end.
+        QTRY_COMPARE(w.lblPantalla->text(), caption);
     }
     QCOMPARE(w.lblPantalla->BackColor(), kAzul);
     QCOMPARE(w.lblPantalla->ForeColor(), kAmarillo);
@@ -372,6 +374,42 @@ void tst_pantallas::modoSegunElProgramaDeTiemposYElHub() {
     QTRY_VERIFY(!w.lblModoCarrera->isEnabled());
     QCOMPARE(w.lblModoCarrera->BackColor(), kNegro);
     QCOMPARE(w.strModo, QStringLiteral("T600"));
+}
+
+// A console joining while another runs asks for its mode and takes the answer without telling the
+// screens a mode of its own; its label follows another console's broadcast, and it answers the
+// question of a console joining later. Only consoles are followed.
+void tst_pantallas::modoDeLasOtrasConsolas() {
+    PonModos({"3:1:ROJO:V10", "5:1:verde:T600"});
+    ClientePrueba otra;
+    QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
+    auto c = pista_.NuevaConsola();
+    QVERIFY(c);
+    frmPrincipal& w = *c->w;
+    const QString consola = Pista::kOrdenador + QStringLiteral(".Vastel");
+    QVERIFY(Contiene(otra.Sincronizar(), QStringLiteral("MODOCARRERA"), CMD_MENSAJE, QString()));
+    otra.Enviar(QStringLiteral("SETMODOCARRERA"), consola, CMD_MENSAJE, QStringLiteral("5"));
+    QTRY_COMPARE(w.lngIdModoCarrera, 5);
+    QCOMPARE(w.lblModoCarrera->text(), QStringLiteral("Modo 5"));
+    QCOMPARE(w.strModo, QStringLiteral("T600"));
+    // Past the time a joining console waits for an answer.
+    QTest::qWait(1700);
+    QVERIFY(c->Sincronizar());
+    QCOMPARE(DatosDe(c->Dichas(QStringLiteral("SETMODOCARRERA"), QStringLiteral("*"))), QStringList());
+
+    otra.Enviar(QStringLiteral("SETMODOCARRERA"), QStringLiteral("*"), CMD_MENSAJE, QStringLiteral("3"));
+    QTRY_COMPARE(w.lngIdModoCarrera, 3);
+    QCOMPARE(w.lblModoCarrera->text(), QStringLiteral("Modo 3"));
+    pantalla_->Enviar(QStringLiteral("SETMODOCARRERA"), QStringLiteral("*"), CMD_MENSAJE, QStringLiteral("5"));
+    QVERIFY(c->Sincronizar());
+    QCOMPARE(w.lngIdModoCarrera, 3);
+    QCOMPARE(DatosDe(c->Dichas(QStringLiteral("SETMODOCARRERA"), QStringLiteral("*"))), QStringList());
+
+    otra.Sincronizar();
+    otra.Enviar(QStringLiteral("MODOCARRERA"), QStringLiteral("*.Vastel"), CMD_MENSAJE);
+    QVERIFY(c->Sincronizar());
+    QCOMPARE(DatosDe(c->Dichas(QStringLiteral("SETMODOCARRERA"), QStringLiteral("OTRA.Vastel"))),
+             QStringList({"3"}));
 }
 
 QTEST_MAIN(tst_pantallas)

@@ -1,5 +1,7 @@
 #include "PistaPases.h"
 
+#include "common/media/modSpeak.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -54,6 +56,8 @@ void PistaPases::PararPases() {
 }
 
 QStringList PistaPases::Dicho() {
+    // Announcements are made after the read that asked them: every one asked is waited for.
+    EsperarAnuncios(30000);
     QFile f(registro_);
     QStringList todo;
     if (f.open(QIODevice::ReadOnly)) todo = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);

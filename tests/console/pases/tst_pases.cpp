@@ -3,13 +3,14 @@
 // keeps its own result while other events run during its speech.
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include "ClientePrueba.h"
 #include "PistaPases.h"
 #include "common/db/clsDB.h"
-#include "common/media/Sonido.h"
+#include "common/media/modSpeak.h"
 #include "common/ui/frmTexto.h"
 
 namespace {
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void numeroTecleado_data();
     void numeroTecleado();
     void teclasDelLectorTrasCualquierControl();
+    // Before the test that runs a track of its own, while the shared connection is this track's.
+    void movidoEnOtroPuestoAntesDeEscribir();
     void lecturaConservaSuResultadoMientrasHabla();
 
 private:
@@ -150,15 +153,28 @@ void tst_pases::modeloGrabadoYSuSiguiente() {
     QVERIFY(pista_.ConSonido(QStringLiteral("audio/modelos/3"), 400));
     QVERIFY(pista_.ConSonido(QStringLiteral("audio/pase_en_boxes")));
     frmPrincipal& w = *consola_->w;
-    w.LeerPase(QStringLiteral("P00001234"));
-    QVERIFY(SonidoArchivo().endsWith(QStringLiteral("/audio/modelos/3.wav")));
-    QCOMPARE(pista_.Pase(1234), QStringLiteral("1/0"));
-
+    // What is being announced, looked at every few milliseconds while the queue plays.
+    QStringList oidos;
     QElapsedTimer reloj;
+    qint64 enBoxesA = -1;
+    QTimer mira;
+    mira.setInterval(5);
+    connect(&mira, &QTimer::timeout, this, [&] {
+        const QString ahora = AnuncioEnCurso();
+        if (ahora.isEmpty() || (!oidos.isEmpty() && oidos.back() == ahora)) return;
+        oidos << ahora;
+        if (ahora == u"audio/pase_en_boxes.wav") enBoxesA = reloj.elapsed();
+    });
+    mira.start();
+    w.LeerPase(QStringLiteral("P00001234"));
+    QCOMPARE(pista_.Pase(1234), QStringLiteral("1/0"));
+    // Queued behind the first: its own model whole, then "already in the pit".
     reloj.start();
     w.LeerPase(QStringLiteral("P00000014"));
-    QVERIFY(SonidoArchivo().endsWith(QStringLiteral("/audio/pase_en_boxes.wav")));
-    QVERIFY2(reloj.elapsed() >= 380, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(EsperarAnuncios(10000));
+    mira.stop();
+    QCOMPARE(oidos, QStringList({"audio/modelos/3.wav", "audio/pase_en_boxes.wav"}));
+    QVERIFY2(enBoxesA >= 380, qPrintable(QString::number(enBoxesA)));
     QCOMPARE(pista_.Dicho(), QStringList());
 }
 
@@ -225,7 +241,8 @@ void tst_pases::teclasDelLectorTrasCualquierControl() {
 }
 
 // While the model of a pass in the pit is spoken, a sale is recounted and a second pass is
-// scanned; the first read still ends with its own "already in the pit".
+// scanned; the first read still ends with its own "already in the pit", and the sale's and the
+// second pass's announcements follow it.
 void tst_pases::lecturaConservaSuResultadoMientrasHabla() {
     PistaPases hablada;
     QVERIFY2(hablada.IniciarPases(false), qPrintable(hablada.Error()));
@@ -247,12 +264,43 @@ void tst_pases::lecturaConservaSuResultadoMientrasHabla() {
         QTest::keyClick(w.txtCodBarras, Qt::Key_Return);
     });
     w.LeerPase(QStringLiteral("P00000014"));
-    QCOMPARE(hablada.Dicho(), (QStringList{kModelo, QStringLiteral("ya está en boxes")}));
+    // Every announcement asked meanwhile follows, in order.
+    QCOMPARE(hablada.Dicho().join(u'|'), (QStringList{kModelo, QStringLiteral("ya está en boxes"),
+                                                      QStringLiteral("Nuevos clientes en caja"), kModelo}
+                                              .join(u'|')));
     QCOMPARE(recuentos, 2);
     QCOMPARE(hablada.Pase(1234), QStringLiteral("1/0"));
     QCOMPARE(hablada.Pase(14), QStringLiteral("1/0"));
     consola.reset();
     hablada.PararPases();
+}
+
+// Another station moves the pass to the track while this one's read has found it waiting: its move
+// waits on the other's row lock, finds the pass no longer waiting once that commits, and tells what
+// the pass is now instead of overwriting it.
+void tst_pases::movidoEnOtroPuestoAntesDeEscribir() {
+    const ServidorPrueba& s = pista_.Base().servidor();
+    QProcess otro;
+    otro.setProcessChannelMode(QProcess::MergedChannels);
+    otro.start(QStringLiteral("mariadb"),
+               {QStringLiteral("--no-defaults"), QStringLiteral("--host=") + s.host,
+                QStringLiteral("--port=") + QString::number(s.puerto), QStringLiteral("--user=") + s.usuario,
+                QStringLiteral("--password=") + s.clave, QStringLiteral("--unbuffered"), QStringLiteral("--batch"),
+                QStringLiteral("--skip-column-names"), pista_.Base().nombre(), QStringLiteral("-e"),
+                QStringLiteral("START TRANSACTION; UPDATE pases SET estado=2 WHERE id=1234; SELECT 'held'; "
+                               "SELECT SLEEP(1); COMMIT;")});
+    QVERIFY(otro.waitForStarted(5000));
+    QString salida;
+    QVERIFY(QTest::qWaitFor([&] {
+        otro.waitForReadyRead(50);
+        salida += QString::fromUtf8(otro.readAll());
+        return salida.contains(QStringLiteral("held")) || otro.state() == QProcess::NotRunning;
+    }, 10000));
+    QVERIFY2(salida.contains(QStringLiteral("held")), qPrintable(salida));
+    consola_->w->LeerPase(QStringLiteral("P00001234"));
+    QVERIFY(otro.waitForFinished(10000));
+    QCOMPARE(pista_.Pase(1234), QStringLiteral("2/0"));
+    QCOMPARE(pista_.Dicho(), (QStringList{kModelo, QStringLiteral("ya está en pista")}));
 }
 
 QTEST_MAIN(tst_pases)

@@ -8,6 +8,7 @@
 #include "ClientePrueba.h"
 #include "PistaPases.h"
 #include "common/util/Colores.h"
+#include "console/CeldaTabla.h"
 
 namespace {
 
@@ -138,13 +139,38 @@ void tst_resumen::rejilla() {
     QCOMPARE(w.lstPases->isColumnHidden(1), !turnos);
 }
 
-// Columns share the width; labels, turns and models in their colours (palette 15 in blue, 0 in white).
+// The columns fill the grid's width, each wide enough for its captions whole; labels, turns and
+// models in their colours (palette 15 in blue, 0 in white).
 void tst_resumen::anchosYColores() {
     ConTurnos();
     frmPrincipal& w = *consola_->w;
+    // At the 640 x 480 design size five columns need more than the grid's width at the floor's
+    // letters: then the letters stay at the floor and the columns still fill the grid.
+    const auto anchos = [&w](bool caben) {
+        QTableWidget* t = w.lstPases;
+        int suma = 0;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            suma += t->columnWidth(c);
+            for (int f = 0; f < t->rowCount(); ++f) {
+                const QTableWidgetItem* celda = t->item(f, c);
+                if (!celda || celda->text().isEmpty() || t->columnWidth(c) == 0) continue;
+                if (celda->font().pointSizeF() < kPuntosMinimosTabla)
+                    return QStringLiteral("below the floor");
+                if (!caben) continue;
+                const int ocupa =
+                    QFontMetrics(celda->font()).horizontalAdvance(celda->text()) + 2 * kMargenCeldaTabla;
+                if (ocupa > t->columnWidth(c))
+                    return QStringLiteral("\"%1\" %2 in %3")
+                        .arg(celda->text())
+                        .arg(ocupa)
+                        .arg(t->columnWidth(c));
+            }
+        }
+        return suma == t->width() ? QString() : QStringLiteral("%1 of %2").arg(suma).arg(t->width());
+    };
     w.ActualizaPases(false);
-    const int ancho = w.lstPases->width() / 5;
-    for (int c = 0; c < 5; ++c) QCOMPARE(w.lstPases->columnWidth(c), ancho);
+    QCOMPARE(w.lstPases->columnCount(), 5);
+    QCOMPARE(anchos(false), QString());
     QCOMPARE(w.lstPases->rowHeight(0), w.lstPases->height() / 5);
     QCOMPARE(Texto(w, 0, 0), QColor(Qt::white));
     QCOMPARE(Fondo(w, 0, 0), QColor(Qt::black));
@@ -164,7 +190,8 @@ void tst_resumen::anchosYColores() {
     QVERIFY(pista_.PonVenta({QStringLiteral("101,3,3,0,0,"), QStringLiteral("108,4,8,2,0,")}));
     w.ActualizaPases(false);
     QCOMPARE(w.lstPases->columnWidth(1), 0);
-    QCOMPARE(w.lstPases->columnWidth(2), w.lstPases->width() / 3);
+    QCOMPARE(w.lstPases->columnCount(), 4);
+    QCOMPARE(anchos(true), QString());
     QCOMPARE(w.lstPases->rowHeight(0), w.lstPases->height() / 4);
 }
 

@@ -1,6 +1,7 @@
 #include "ConsolaEnX.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -149,9 +150,14 @@ QRect ConsolaEnX::Geometria(const QString& ventana) {
 }
 
 void ConsolaEnX::Clic(const QString& ventana, const QRect& geometria, int x, int y, int ancho, int alto) {
+    // Two clicks closer than the double-click time are one double tap, which acts once: separate
+    // taps come further apart, as an operator's do.
+    static QElapsedTimer ultimo;
+    if (ultimo.isValid() && ultimo.elapsed() < 600) QTest::qWait(600 - static_cast<int>(ultimo.elapsed()));
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), ventana,
              QString::number(x * geometria.width() / ancho), QString::number(y * geometria.height() / alto),
              QStringLiteral("click"), QStringLiteral("1")});
+    ultimo.start();
 }
 
 QRect ConsolaEnX::EnPantalla(const QRect& diseno) const {

@@ -31,6 +31,7 @@ class tst_consola : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void arrancaYEncuentraAlProgramaDeTiempos();
+    void segundaCopiaRechazada_data();
     void segundaCopiaRechazada();
     void bajaDelProgramaDeTiemposYTramasMalas();
     void apagarRemotoTerminaYApagaElOrdenador();
@@ -174,13 +175,29 @@ void tst_consola::arrancaYEncuentraAlProgramaDeTiempos() {
              qPrintable(Leer(dir_ + QStringLiteral("/avisos.txt"))));
 }
 
-// A second copy on the same station says so and ends, touching neither the hub nor the database.
+void tst_consola::segundaCopiaRechazada_data() {
+    QTest::addColumn<bool>("otraCarpetaDeEjecucion");
+    QTest::newRow("mismo entorno") << false;
+    QTest::newRow("otro XDG_RUNTIME_DIR") << true;
+}
+
+// A second copy on the same station says so and ends, touching neither the hub nor the database,
+// also when its environment names another runtime folder.
 void tst_consola::segundaCopiaRechazada() {
+    QFETCH(bool, otraCarpetaDeEjecucion);
     QVERIFY(bd_->ejecutar(
         QStringLiteral("UPDATE valores_cajas SET valor='CENTINELA' WHERE caja_id=2 AND campo='apagar_pc'")));
     const int conexiones = proxy_->Conexiones();
     QProcess otra;
-    otra.setProcessEnvironment(Entorno());
+    QProcessEnvironment entorno = Entorno();
+    if (otraCarpetaDeEjecucion) {
+        const QString runtime = dir_ + QStringLiteral("/otro-runtime");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+    otra.setProcessEnvironment(entorno);
     otra.start(ProcesoPrueba::Ejecutable("VASTEL_CONSOLA", QStringLiteral("Vastel")), {});
     QVERIFY(otra.waitForFinished(10000));
     QCOMPARE(otra.exitStatus(), QProcess::NormalExit);

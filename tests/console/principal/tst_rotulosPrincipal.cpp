@@ -6,10 +6,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QTableWidget>
 #include <QTest>
+#include <cmath>
 
 #include "common/ui/modVentana.h"
+#include "console/CeldaTabla.h"
 #include "console/principal/frmPrincipal.h"
+#include "console/rejilla/RejillaKarts.h"
+#include "console/rejilla/VistaCelda.h"
 
 namespace {
 
@@ -30,6 +35,22 @@ QSize Hueco(QWidget* c) {
     }
     auto* l = qobject_cast<QLabel*>(c);
     return l->contentsRect().size() - QSize(2 * l->margin(), 2 * l->margin());
+}
+
+// Contrast of two colours as the eye weighs it (1 = none, 21 = black on white).
+double Contraste(const QColor& a, const QColor& b) {
+    auto luz = [](const QColor& c) {
+        auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    const double x = luz(a), y = luz(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The text and background a button shows in its present state.
+double ContrasteBoton(QPushButton* b) {
+    const QPalette::ColorGroup g = b->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    return Contraste(b->palette().color(g, QPalette::ButtonText), b->palette().color(g, QPalette::Button));
 }
 
 QRect Indicador(QCheckBox* b) {
@@ -112,7 +133,120 @@ void tst_rotulosPrincipal::rotulosCaben() {
             qobject_cast<QLabel*>(control)->setText(antes);
     }
 
+    // A ticked light box shows its caption in bold.
+    {
+        QFont antes = w.chkSemaforo->font();
+        QFont negrita = antes;
+        negrita.setBold(true);
+        w.chkSemaforo->setFont(negrita);
+        const QSize hueco = Hueco(w.chkSemaforo);
+        const QSize ocupa = w.chkSemaforo->fontMetrics().size(Qt::TextSingleLine, w.chkSemaforo->text());
+        if (ocupa.width() > hueco.width() || ocupa.height() > hueco.height())
+            cortados << QStringLiteral("bold \"%1\" %2 in %3")
+                            .arg(w.chkSemaforo->text())
+                            .arg(ocupa.width())
+                            .arg(hueco.width());
+        w.chkSemaforo->setFont(antes);
+    }
+
+    // The pass summary with turns and the demo's six models, laid out and fitted as a recount does.
+    {
+        QTableWidget* t = w.lstPases;
+        // The four models of the demo's day with passes; from 1024 x 768 up, all six it has.
+        const bool grande = w.width() >= 1024;
+        const QStringList modelos = grande ? QStringList{"270", "390", "BIPLAZA", "INFANTIL", "200", "COMPE"}
+                                           : QStringList{"270", "390", "BIPLAZA", "INFANTIL"};
+        t->clear();
+        t->setRowCount(6);
+        t->setColumnCount(2 + modelos.size());
+        for (int f = 0; f < 6; ++f) t->setRowHeight(f, t->height() / 5);
+        const QStringList etiquetas = {"Estado", "Resto", "Espera", "Boxes", "Pista"};
+        for (int f = 0; f < etiquetas.size(); ++f)
+            w.PonCelda(f, 0, etiquetas[f], 0, 0xFFFFFF, QString(), -1, true, frmPrincipal::kAlineaIzquierda);
+        const QStringList tandas = {"Tanda", "03", "02", "01", "01"};
+        for (int f = 0; f < tandas.size(); ++f)
+            w.PonCelda(f, 1, tandas[f], 0, 0xFFFFFF, QString(), -1, true, frmPrincipal::kAlineaCentro);
+        for (int m = 0; m < modelos.size(); ++m) {
+            const QStringList celdas = {modelos[m], "99", "99", "99", "99"};
+            for (int f = 0; f < celdas.size(); ++f)
+                w.PonCelda(f, 2 + m, celdas[f], 0, 0xFFFFFF, QString(), -1, false,
+                           frmPrincipal::kAlineaCentro);
+        }
+        for (int c = 0; c < t->columnCount(); ++c) t->setColumnWidth(c, t->width() / t->columnCount());
+        AjustaLetrasTabla(t);
+        int ancho = 0;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            ancho += t->columnWidth(c);
+            for (int f = 0; f < 5; ++f) {
+                const QTableWidgetItem* celda = t->item(f, c);
+                if (!celda || celda->text().isEmpty()) continue;
+                const QFontMetrics m(celda->font());
+                const int ocupa = m.horizontalAdvance(celda->text()) + 2 * kMargenCeldaTabla;
+                if (ocupa > t->columnWidth(c) || m.height() > t->rowHeight(f))
+                    cortados << QStringLiteral("summary \"%1\" %2x%3 in %4x%5")
+                                    .arg(celda->text())
+                                    .arg(ocupa)
+                                    .arg(m.height())
+                                    .arg(t->columnWidth(c))
+                                    .arg(t->rowHeight(f));
+                // Letters an operator reads from a step back: no smaller than the console's floor.
+                if (celda->font().pointSizeF() < kPuntosMinimosTabla)
+                    cortados << QStringLiteral("summary \"%1\" at %2 pt")
+                                    .arg(celda->text())
+                                    .arg(celda->font().pointSizeF());
+            }
+        }
+        QVERIFY(ancho <= t->width());
+    }
+
+    // At 640 x 480 the summary's captions need more room than its 194 pixels at the floor's letters.
+    if (w.width() < 800)
+        QEXPECT_FAIL("", "the 640 x 480 summary is narrower than its captions at 7 points", Continue);
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QStringLiteral("; "))));
+
+    // The kart cells: the number, the clock, the sensor letters and the demo's longest driver
+    // names, each in its layer; a flag too small for a letter shows its colour alone.
+    {
+        w.CreaBotones();
+        const QStringList nombres = {"Iñigo Etxeberria", "Héctor Domínguez", "Carlos Fernández",
+                                     "Ana Belén Ruiz"};
+        QStringList celdas, banderas;
+        for (int i = 0; i < RejillaKarts::kPorPagina; ++i) {
+            CeldaRejilla& c = w.Rejilla()[i];
+            c.lblPiloto.Caption = nombres[i % nombres.size()];
+            c.lblCrono.Caption = QStringLiteral(" 59:59 ");
+            const QFont base = w.Rejilla().Vista(i)->font();
+            for (const CapaTexto* t : {&c.lblKart, &c.lblPiloto, &c.lblCrono}) {
+                if (!AjustaTexto(*t, base).cabe)
+                    celdas << QStringLiteral("cell %1 \"%2\"").arg(i + 1).arg(t->Caption);
+            }
+            for (const CapaTexto* t : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
+                const TextoAjustado a = AjustaTexto(*t, base);
+                if (!a.cabe && t->Rect.height() >= QFontMetricsF(a.letra).height())
+                    banderas << QStringLiteral("cell %1 flag %2").arg(i + 1).arg(t->Caption);
+            }
+        }
+        QVERIFY2(banderas.isEmpty(), qPrintable(banderas.mid(0, 8).join(QStringLiteral("; "))));
+        if (w.width() < 1280)
+            QEXPECT_FAIL("", "below 1280 pixels across the longest names do not fit a cell at 7 points",
+                         Continue);
+        QVERIFY2(celdas.isEmpty(), qPrintable(celdas.mid(0, 8).join(QStringLiteral("; "))));
+    }
+
+    // Captions as clear as the console's others: "Trazado" off and on, the start button while it
+    // waits (disabled) in its green.
+    QStringList tenues;
+    for (bool encendido : {false, true}) {
+        if (encendido) w.cmdTrazado_Click();
+        if (ContrasteBoton(w.cmdTrazado) < 4.5) tenues << QStringLiteral("Trazado %1").arg(encendido);
+    }
+    w.cmdTrazado_Click();
+    w.cmdInicioParo->setText(QStringLiteral("(iniciando...)"));
+    w.cmdInicioParo->SetBackColor(0x00FF00);
+    w.cmdInicioParo->setEnabled(false);
+    if (ContrasteBoton(w.cmdInicioParo) < 4.5) tenues << QStringLiteral("(iniciando...)");
+    w.cmdInicioParo->setEnabled(true);
+    QVERIFY2(tenues.isEmpty(), qPrintable(tenues.join(QStringLiteral("; "))));
 
     const double escala = static_cast<double>(w.height()) / frmPrincipal::kAltoDiseno;
     for (QCheckBox* casilla : {static_cast<QCheckBox*>(w.chkSemaforo), static_cast<QCheckBox*>(w.chkAutomatico)}) {

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void llenadoYDeshacer_data();
     void llenadoYDeshacer();
     void llenadoRechazado();
+    void deshacerEnOtroPuesto();
     void barrasDelModoDepositos();
     void tallerAbreElKart();
     void celdaSinKart();
@@ -213,7 +214,8 @@ void tst_clics::llenadoRechazado() {
     QVERIFY(Sql(QStringLiteral("ROLLBACK")));
     QCOMPARE(avisos_.size(), 2);
     QCOMPARE(barra.Value, 100.0);
-    QCOMPARE(barra.Tag, QStringLiteral("0502026-03-01 08:00:00"));
+    QCOMPARE(barra.Tag.left(3), QStringLiteral("050"));
+    QVERIFY2(barra.Tag.endsWith(QStringLiteral("2026-03-01 08:00:00")), qPrintable(barra.Tag));
     QCOMPARE(Llenado(4), QStringLiteral("now"));
 
     ClicCelda(*w, 3);
@@ -222,8 +224,9 @@ void tst_clics::llenadoRechazado() {
     QCOMPARE(avisos_.size(), 2);
 }
 
-// The tank mode shows the bars of the karts whose model has a tank size, and only those; a click
-// on the bar itself or on a flag does nothing. Back in the workshop mode all bars are hidden.
+// The tank mode shows the bars of the karts whose model has a tank size, and only those; a touch
+// on the bar itself is a touch on its kart and records the refill. Back in the workshop mode all
+// bars are hidden.
 void tst_clics::barrasDelModoDepositos() {
     QVERIFY(Sql(QStringLiteral("INSERT INTO karts (numero, vehiculo_id) VALUES (1, 1), (2, 2), (3, 1)")));
     auto w = Ventana();
@@ -238,8 +241,8 @@ void tst_clics::barrasDelModoDepositos() {
     w->lblModo_Click();
     QCOMPARE(visibles(), (QList<int>{0, 2}));
     ClicCelda(*w, 0, 0.09, 0.5);  // the bar
-    QCOMPARE(r.Celda(0).pbGasolina.Tag, QString());
-    QCOMPARE(Llenado(1), QStringLiteral("NULL"));
+    QCOMPARE(r.Celda(0).pbGasolina.Tag, QStringLiteral("000"));
+    QCOMPARE(Llenado(1), QStringLiteral("now"));
     QTest::mouseClick(w->lblModo, Qt::LeftButton);
     QCOMPARE(w->lblModo->text(), QStringLiteral("Taller"));
     QCOMPARE(visibles(), QList<int>());
@@ -379,6 +382,45 @@ void tst_clics::minimiza() {
     auto w = Ventana();
     QTest::mouseClick(w->lblBrenquil, Qt::LeftButton);
     QVERIFY(w->isMinimized());
+}
+
+// Two stations' cells of kart 4: CONTROL refills, CAJA1 refills a second later, CONTROL's undo is
+// refused with a message and wipes nothing, CAJA1's undo puts CONTROL's refill back, and CONTROL's
+// next click is a refill of its own again.
+void tst_clics::deshacerEnOtroPuesto() {
+    QVERIFY(Sql(QStringLiteral(
+        "INSERT INTO karts (numero, vehiculo_id, llenado_deposito) VALUES (4, 1, '2026-03-01 08:00:00')")));
+    const QString llenado = QStringLiteral("SELECT IFNULL(llenado_deposito, 'NULL') FROM karts WHERE numero=4");
+    auto control = Ventana();
+    auto caja = Ventana();
+    for (frmPrincipal* w : {control.get(), caja.get()}) w->lblModo_Click();
+
+    ClicCelda(*control, 3);
+    const QString deControl = Valor(llenado);
+    QVERIFY(deControl != u"2026-03-01 08:00:00");
+    // The column keeps whole seconds: the second refill is a later one.
+    QTest::qWait(1100);
+    ClicCelda(*caja, 3);
+    const QString deCaja = Valor(llenado);
+    QVERIFY(deCaja != deControl);
+
+    ClicCelda(*control, 3);
+    QCOMPARE(avisos_.size(), 1);
+    QVERIFY2(avisos_[0].contains(QStringLiteral("kart 4")) && avisos_[0].contains(QStringLiteral("otro puesto")),
+             qPrintable(avisos_[0]));
+    QCOMPARE(Valor(llenado), deCaja);
+    QCOMPARE(control->Rejilla().Celda(3).pbGasolina.Tag, QString());
+
+    ClicCelda(*caja, 3);
+    QCOMPARE(Valor(llenado), deControl);
+    QCOMPARE(caja->Rejilla().Celda(3).pbGasolina.Tag, QString());
+    QCOMPARE(avisos_.size(), 1);
+
+    QTest::qWait(1100);
+    ClicCelda(*control, 3);
+    QVERIFY(Valor(llenado) != deControl);
+    QCOMPARE(control->Rejilla().Celda(3).pbGasolina.Value, 100.0);
+    QCOMPARE(avisos_.size(), 1);
 }
 
 QTEST_MAIN(tst_clics)

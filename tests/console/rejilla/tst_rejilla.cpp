@@ -488,7 +488,8 @@ void tst_rejilla::leyenda() {
     QCOMPARE(w->lblLeyenda.size(), std::size_t(1));
 }
 
-// A click reports the topmost shown layer under it; the wear diagram lets it through.
+// A click reports the topmost shown layer under it, in the order the layers come to the front; the
+// wear diagram lets it through.
 void tst_rejilla::clicPorCapa() {
     QVERIFY(
         Sql(QStringLiteral("INSERT INTO pilotos (id, nombre) VALUES (1, 'Ana'); "
@@ -512,7 +513,16 @@ void tst_rejilla::clicPorCapa() {
     QCOMPARE(clic(11, 0.9, 0.9), CapaCelda::imgNota);
     QCOMPARE(clic(11, 0.1, 0.95), CapaCelda::lblPiloto);
     QCOMPARE(clic(12, 0.35, 0.4), CapaCelda::lblKart);
+    // With the flags shown: the driver's line lies over them, and a kart without one has its flag
+    // take the touch.
+    w->imgVerSensores->Tag = QStringLiteral("SI");
+    w->ColoreaTransponders(-1);
+    QCOMPARE(clic(11, 0.4, 0.95), CapaCelda::lblPiloto);
+    QCOMPARE(clic(12, 0.6, 0.95), CapaCelda::lblSensorPalvor);
     QCOMPARE(clics.size(), 0);
+    // The state picture lies in front of the wear diagram: red over the front-left wheel.
+    const QImage celda = w->Rejilla().Vista(11)->grab().toImage();
+    QCOMPARE(celda.pixelColor(int(celda.width() * 0.35), int(celda.height() * 0.4)), QColor(Qt::red));
     QTest::mouseClick(w->Rejilla().Vista(12), Qt::LeftButton);
     QCOMPARE(clics.takeLast().at(0).toInt(), 12);
 }

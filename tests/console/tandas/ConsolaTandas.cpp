@@ -64,7 +64,8 @@ bool Pista::ValoresIniciales() {
 
 std::unique_ptr<Consola> Pista::NuevaConsola() {
     auto c = std::make_unique<Consola>(PuertoHub());
-    if (!c->Conectada()) return nullptr;
+    // Synchronised once, so that the hub's answer to its presence query has been handled too.
+    if (!c->Conectada() || !c->Sincronizar()) return nullptr;
     return c;
 }
 

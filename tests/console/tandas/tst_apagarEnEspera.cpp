@@ -183,8 +183,10 @@ void tst_apagarEnEspera::apagarEnLaEspera() {
 
     // Nothing of what the waiting call would have done next.
     QCOMPARE(pista_.Pases(), QStringList({"1/0"}));
-    QCOMPARE(pista_.Luces().mid(lucesAntes), espera == u"luces" ? QStringList({"/verde"}) : QStringList());
-    QVERIFY(!w.chkSemaforo->Value() || espera == u"luces");
+    // A spoken frame no longer waits for its speech, which is queued: the frame itself is handled.
+    const bool verde = espera == u"luces" || espera == u"habla";
+    QCOMPARE(pista_.Luces().mid(lucesAntes), verde ? QStringList({"/verde"}) : QStringList());
+    QVERIFY(!w.chkSemaforo->Value() || verde);
     if (espera == u"actualizacion") {
         QVERIFY(!actualizar_.EsperarLinea(QStringLiteral("GET /actualizar?version=vastel"), 1000).isEmpty());
         QVERIFY(!actualizar_.Errores().contains(QStringLiteral("enlace")));

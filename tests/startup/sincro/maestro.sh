@@ -25,7 +25,7 @@ case "$action" in
       "$fuente/scripts/dbserver" stop "$dir" >/dev/null 2>&1 || true
       rm -rf "$dir" "$env"
       port=$(free_port)
-      "$fuente/scripts/dbserver" start "$dir" "$port" && break
+      "$fuente/scripts/dbserver" start "$dir" "$port" --pruebas && break
       [ "$try" = 3 ] && exit 1
     done
     copia=$(clave) ajeno=$(clave)
