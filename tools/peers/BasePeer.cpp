@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/db/ConexionMySQL.h"
+#include "common/db/clsDB.h"
 
 void AgregarOpcionesBase(QCommandLineParser& opciones, const QString& para) {
     opciones.addOption(
@@ -14,6 +15,12 @@ void AgregarOpcionesBase(QCommandLineParser& opciones, const QString& para) {
 
 BasePeer::BasePeer() = default;
 BasePeer::~BasePeer() = default;
+
+clsDB& BasePeer::BaseDatos() {
+    if (!db_) db_ = std::make_unique<clsDB>();
+    db_->SetCon(conexion_);
+    return *db_;
+}
 
 bool BasePeer::Abrir(const QString& destino, const QString& archivoClave) {
     const QStringList partes = destino.split(u',');

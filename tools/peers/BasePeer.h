@@ -8,6 +8,7 @@
 #include "common/db/ResultadoMySQL.h"
 
 class ConexionMySQL;
+class clsDB;
 
 inline const QString kOpcionBase = QStringLiteral("db");
 inline const QString kOpcionClave = QStringLiteral("db-password-file");
@@ -32,11 +33,12 @@ public:
     qint64 Numero(const QString& sql, qint64 siNo = -1);
     qint64 UltimoId() { return Numero(QStringLiteral("SELECT LAST_INSERT_ID() AS n")); }
     QString Error() const { return error_; }
-    // For a Transaccion: the whole of several writes or none of them.
-    std::shared_ptr<ConexionMySQL> Conexion() const { return conexion_; }
+    // For a Transaccion: the whole of several writes or none of them, on this link.
+    clsDB& BaseDatos();
 
 private:
     std::shared_ptr<ConexionMySQL> conexion_;
+    std::unique_ptr<clsDB> db_;
     QString servidor_, usuario_, clave_, base_;
     QString error_;
 };

@@ -24,8 +24,8 @@ QString ResultadosTanda::Error() const {
 
 // The row and its id in one transaction: its session is never reopened under it, so the id cannot
 // be read on a new session (where it would be 0) after the row went in on the old one.
-std::optional<qint64> ResultadosTanda::Insertar(const QString& sql) {
-    Transaccion t(base_.Conexion());
+std::optional<qint64> ResultadosTanda::Insertar(const QString& tabla, const QString& sql) {
+    Transaccion t(base_.BaseDatos(), {tabla});
     if (!t.Ejecutar(sql)) return std::nullopt;
     const qint64 id = base_.Numero(QStringLiteral("SELECT LAST_INSERT_ID() AS n"));
     if (!t.Comprobar(id > 0, base_.Error()) || !t.Confirmar()) return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<qint64> ResultadosTanda::Insertar(const QString& sql) {
 qint32 ResultadosTanda::NuevaTanda() {
     filas_.clear();
     const std::optional<qint64> id =
-        Insertar(QStringLiteral("INSERT INTO `tandas` (`start`) VALUES (NOW())"));
+        Insertar(QStringLiteral("tandas"), QStringLiteral("INSERT INTO `tandas` (`start`) VALUES (NOW())"));
     return id ? static_cast<qint32>(*id) : -1;
 }
 
@@ -65,7 +65,7 @@ bool ResultadosTanda::Guardar(qint32 idTanda, const std::vector<ResultadoKart>& 
             continue;
         }
         const std::optional<qint64> id = Insertar(
-            QStringLiteral("INSERT INTO `tandas_pilotos` (`tanda_id`, `numero`, `posicion`, `vueltas`, "
+            QStringLiteral("tandas_pilotos"), QStringLiteral("INSERT INTO `tandas_pilotos` (`tanda_id`, `numero`, `posicion`, `vueltas`, "
                            "`media`) VALUES (%1, %2, %3, %4, %5)")
                 .arg(QString::number(idTanda), QString::number(kart.numero), posicion, vueltas, media));
         if (!id) return false;

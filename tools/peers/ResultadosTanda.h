@@ -35,7 +35,7 @@ public:
 
 private:
     // One INSERT and the id it gave, or nothing (and nothing written).
-    std::optional<qint64> Insertar(const QString& sql);
+    std::optional<qint64> Insertar(const QString& tabla, const QString& sql);
 
     BasePeer base_;
     std::map<qint32, qint64> filas_;  // kart number -> its tandas_pilotos id in the current session

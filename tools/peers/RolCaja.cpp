@@ -180,7 +180,10 @@ std::optional<qint64> RolCaja::Modelo(const QString& texto) {
 // The whole sale or nothing: a console never sees half a ticket. The transaction's session is never
 // reopened under it, so a session lost in the middle takes the whole sale with it.
 std::optional<Venta> RolCaja::Vender(qint64 modelo, int pases, const QString& turno) {
-    Transaccion t(base_.Conexion());
+    // Its tables locked together, so the day's ticket number is not taken twice.
+    Transaccion t(base_.BaseDatos(), {QStringLiteral("tickets"), QStringLiteral("lineas"), QStringLiteral("pases"),
+                                      QStringLiteral("pases_turnos")},
+                  {QStringLiteral("elementos"), QStringLiteral("pantallas"), QStringLiteral("valores")});
     std::optional<Venta> venta = VenderEnTransaccion(t, modelo, pases, turno);
     if (!venta || !t.Confirmar()) {
         Anotar(QStringLiteral("sale not made: ") +

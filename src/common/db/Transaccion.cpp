@@ -119,6 +119,13 @@ bool Transaccion::Comprobar(bool correcto, const QString& motivo, unsigned numer
     return false;
 }
 
+bool Transaccion::Ejecutar(const QString& sql) {
+    if (!Comprobar(sinTransacciones_.isEmpty(),
+                   u"tablas sin transacciones: "_qs + QStringList(sinTransacciones_.values()).join(u", "_qs)))
+        return false;
+    return Paso(sql);
+}
+
 bool Transaccion::Confirmar() {
     if (!Paso(u"COMMIT"_qs)) return false;
     terminada_ = true;

@@ -31,6 +31,9 @@ public:
     // Takes the outcome of a step run by other means (a named action's result), with the text to
     // keep when it failed and the connection no longer holds one, and its error number if known.
     bool Comprobar(bool correcto, const QString& motivo = QString(), unsigned numero = 0);
+    // A statement of the caller's own. Its rows cannot be taken back one by one, so it is refused
+    // (as a failure) when a table named at the start has no transactions.
+    bool Ejecutar(const QString& sql);
     // Commits; false, with everything undone, when any step failed or the commit did.
     bool Confirmar();
 
