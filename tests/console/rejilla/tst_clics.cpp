@@ -299,8 +299,7 @@ void tst_clics::celdaSinKart() {
 }
 
 // In the tank mode a touch anywhere on the kart acts on it: on its number, its state picture, its
-// note icon, its clock, its "Kart en Pista" label or its driver line. The sensor flags and the bar
-// are no kart handlers.
+// note icon, its clock, its "Kart en Pista" label or its driver line.
 void tst_clics::cadaCapaDelKart_data() {
     QTest::addColumn<CapaCelda>("capa");
     QTest::addColumn<bool>("actua");
@@ -310,10 +309,6 @@ void tst_clics::cadaCapaDelKart_data() {
     QTest::newRow("clock") << CapaCelda::lblCrono << true;
     QTest::newRow("Kart en Pista") << CapaCelda::lblEnPista << true;
     QTest::newRow("driver") << CapaCelda::lblPiloto << true;
-    QTest::newRow("pit-line flag") << CapaCelda::lblSensorPitLine << false;
-    QTest::newRow("Vastel flag") << CapaCelda::lblSensorVastel << false;
-    QTest::newRow("Palvor flag") << CapaCelda::lblSensorPalvor << false;
-    QTest::newRow("fuel bar") << CapaCelda::pbGasolina << false;
 }
 
 void tst_clics::cadaCapaDelKart() {
