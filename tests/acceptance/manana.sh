@@ -272,9 +272,10 @@ paso "a kart's tank is refilled, and the refill undone"
 # Kart 3 came in from the session.
 ANTES=$(sql "SELECT IFNULL(llenado_deposito, 'NULL') FROM karts WHERE id=3")
 clic CONTROL 401 132
+DESDE=$(sql "SELECT NOW()")  # "now": after this moment, however long the steps take
 celda CONTROL 3
 espera 10 "the refill is recorded now" \
-  sql_es "SELECT TIMESTAMPDIFF(SECOND, llenado_deposito, NOW()) < 30 FROM karts WHERE id=3" 1
+  sql_es "SELECT llenado_deposito BETWEEN '$DESDE' AND NOW() FROM karts WHERE id=3" 1
 espera 10 "kart 3's fuel bar is full" tono_es CONTROL 113 176 verde
 captura CONTROL deposito-lleno
 celda CONTROL 3
@@ -293,6 +294,7 @@ confirma_kart() {  # station code
 paso "a tyre change is confirmed with an employee code"
 # Kart 8, which stayed in the pit: its front left tyre is half worn (yellow).
 REPARACIONES=$(sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=8")
+DESDE=$(sql "SELECT NOW()")
 espera 10 "kart 8's front left tyre shows half worn" rueda_di_es CONTROL 8 amarillo
 abre_kart CONTROL 8
 clic_kart CONTROL 250 53
@@ -300,7 +302,7 @@ espera 10 "the new front left tyre is marked" tono_kart_es CONTROL 250 45 verde
 captura CONTROL kart-marca
 confirma_kart CONTROL 1357
 compara_sql "SELECT COUNT(*) FROM karts_averias WHERE kart_id=8" $((REPARACIONES + 1)) "one repair is written"
-compara_sql "SELECT CONCAT(averia_id, ' ', empleado_id, ' ', TIMESTAMPDIFF(SECOND, fechahora, NOW()) < 60)
+compara_sql "SELECT CONCAT(averia_id, ' ', empleado_id, ' ', fechahora BETWEEN '$DESDE' AND NOW())
              FROM karts_averias WHERE kart_id=8 ORDER BY id DESC LIMIT 1" "5 2 1" \
   "a new front left tyre, now, by Lucía (code 1357)"
 espera 10 "kart 8's wear drawing shows the new tyre" rueda_di_es CONTROL 8 verde

@@ -4,6 +4,15 @@
 # Needs: ROOT (source tree), BIN (folder of Vastel, vastel-hub, vastel-peers), RUN (an empty folder
 # with a short path). Everything started here is stopped by its pid in `pista_parar`.
 
+# The track runs from ten o'clock of the day it starts on, on one clock for everything it starts
+# (database, hub, stations, stand-ins), so midnight never falls inside a run and the hour is always
+# the same: the step script starts again under that clock. The monotonic clock stays the real one:
+# timers and sound follow it.
+if [ -z "${VASTEL_PISTA_RELOJ:-}" ]; then
+  export VASTEL_PISTA_RELOJ=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+  exec faketime "$(date +%F) 10:00:00" bash "$0" "$@"
+fi
+
 PIDS=()          # every process started here, stopped in reverse order
 declare -A PID   # name -> pid of the services that a step stops or restarts
 DB=$RUN/db
@@ -154,7 +163,8 @@ sonido_iniciar() {
     --load="module-native-protocol-unix auth-anonymous=1 socket=$d/native"
   espera 10 "sound server" test -S "$d/native"
   export PULSE_SERVER=unix:$d/native PULSE_COOKIE=$d/cookie
-  inicia sonidos pactl subscribe
+  # Its events are read in the C locale's words, whatever the stations run under.
+  inicia sonidos env LC_ALL=C pactl subscribe
   espera 10 "the sound server's events are followed" pactl list short sinks
 }
 

@@ -33,9 +33,14 @@ responde() {
 }
 servidor() { cat "$dir/pid"; }
 
-rm -rf "$dir" "$run/fuera.txt"
-port=$(free_port)
-"$dbserver" start "$dir" "$port" || { echo "FAIL: first start" >&2; exit 1; }
+# A port found free can be taken by another test before the server binds it: another port then.
+for intento in 1 2 3; do
+  rm -rf "$dir" "$run/fuera.txt"
+  port=$(free_port)
+  "$dbserver" start "$dir" "$port" && break
+  [ "$intento" = 3 ] && { echo "FAIL: first start" >&2; exit 1; }
+  "$dbserver" stop "$dir" >/dev/null 2>&1 || true
+done
 responde || falla "the first server does not answer"
 
 # A second start while it runs leaves it alone.

@@ -149,6 +149,7 @@ void tst_vastelPeers::cronometrajeConBase() {
     QVERIFY(otra.Sincronizar().isEmpty());
 
     for (int tanda = 0; tanda < 2; ++tanda) {
+        const QString antes = bd.valor("SELECT NOW()");  // the session starts after this moment
         consola.Enviar("INICIOPARO", "*.Palvor", CMD_MENSAJE);
         llegados = HastaQueLlegue(otra, "INICIADO");
         QCOMPARE(llegados.size(), 2);
@@ -157,7 +158,7 @@ void tst_vastelPeers::cronometrajeConBase() {
         QCOMPARE(llegados[1].data, QString("0"));
         const QString id = llegados[0].data;
         QCOMPARE(bd.valor("SELECT COUNT(*) FROM tandas WHERE id=" + QString::number(id.toInt()) +
-                          " AND TIMESTAMPDIFF(SECOND, `start`, NOW()) BETWEEN 0 AND 60"),
+                          " AND `start` BETWEEN '" + antes + "' AND NOW()"),
                  QString("1"));
 
         // Crossings in turn at the pace, then the state while running.

@@ -173,6 +173,7 @@ void tst_frmAviso::marcaAtendido() {
     QFETCH(QString, codigo);
     QFETCH(int, empleado);
     QFETCH(int, transponder);
+    const QString desde = Valor(u"SELECT NOW()"_qs);  // the attendance is written after this
     const Visto r = Atiende(aviso, codigo);
     QVERIFY(!r.abierta);
     QCOMPARE(r.avisos, 1);
@@ -180,7 +181,7 @@ void tst_frmAviso::marcaAtendido() {
     QCOMPARE(r.transponder, transponder);
     const QString id = QString::number(aviso);
     QCOMPARE(Valor(u"SELECT empleado_id FROM avisos_vehiculos WHERE id="_qs + id), QString::number(empleado));
-    QCOMPARE(Valor(u"SELECT fechahora > NOW() - INTERVAL 1 MINUTE FROM avisos_vehiculos WHERE id="_qs + id),
+    QCOMPARE(Valor(u"SELECT fechahora BETWEEN '%1' AND NOW() FROM avisos_vehiculos WHERE id="_qs.arg(desde) + id),
              u"1"_qs);
     QCOMPARE(Valor(u"SELECT COUNT(*) FROM avisos_vehiculos WHERE empleado_id IS NOT NULL"_qs), u"1"_qs);
 }

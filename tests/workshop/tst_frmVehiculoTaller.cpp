@@ -188,6 +188,7 @@ void tst_frmVehiculoTaller::marcasConfirmadas() {
     QFETCH(QString, codigo);
     QFETCH(QStringList, kartsAverias);
     QFETCH(QStringList, motoresAverias);
+    const QString desde = Valor(u"SELECT NOW()"_qs);  // every mark is written after this
     frmVehiculo v;
     bool teclado = false, oculto = false, coloresBien = true;
     Abre(v, kart, [&](frmVehiculo& w) {
@@ -216,7 +217,7 @@ void tst_frmVehiculoTaller::marcasConfirmadas() {
              motoresAverias);
     QCOMPARE(
         Valor(u"SELECT COUNT(*) FROM (SELECT fechahora FROM karts_averias UNION ALL SELECT fechahora FROM "
-              u"motores_averias) AS f WHERE fechahora < NOW() - INTERVAL 1 MINUTE"_qs),
+              u"motores_averias) AS f WHERE NOT fechahora BETWEEN '%1' AND NOW()"_qs.arg(desde)),
         u"0"_qs);
     QCOMPARE(aviso_.veces, 1);
     QCOMPARE(aviso_.kart, kart);

@@ -41,15 +41,29 @@ bool EsConexionPerdida(unsigned n) {
            n == CR_CONN_HOST_ERROR || n == CR_SERVER_LOST_EXTENDED;
 }
 
-// The layer's text literals double backslashes (DobleComilla): every session reads them that way,
-// whatever mode the server gives new sessions.
-const char kModoSesion[] =
-    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-    "',NO_BACKSLASH_ESCAPES,', ','))";
+// Every session gets the same mode, whatever the server gives new ones (MySQL 8 and MariaDB differ,
+// and an administrator may change it): the layer's statements are written for this one.
+// - No NO_BACKSLASH_ESCAPES: text literals double their backslashes (DobleComilla).
+// - No ONLY_FULL_GROUP_BY: the pass summary and the pass list group on some columns and show
+//   others of the same group.
+// - No NO_ZERO_DATE: an unknown date is written as the zero date.
+// - No ANSI_QUOTES, PIPES_AS_CONCAT or the like: they change what a statement means.
+// Kept, because they protect the data: a value that would be cut short or does not fit its column
+// is refused (strict), as are a date with a zero month or day and a division by zero in a write.
+// Only names both servers know: MySQL 8 refuses the whole statement for a name it lacks.
+constexpr char kModoSesion[] =
+    "SET SESSION sql_mode='STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+    "NO_ENGINE_SUBSTITUTION'";
 
 // The programs run their statements on the window's one thread: a row or table another client
 // holds may stop it a few seconds at most, then the statement fails (1205) and the caller says so.
 const char kEsperasBloqueo[] = "SET SESSION innodb_lock_wait_timeout = 3, lock_wait_timeout = 3";
+
+// What a new or reopened session is set to before its first statement; false with the server's
+// error on the handle.
+bool PrepararSesion(MYSQL* m) {
+    return mysql_query(m, kModoSesion) == 0 && mysql_query(m, kEsperasBloqueo) == 0;
+}
 
 // An idle session has nothing to read: data or an end of stream there is the server's farewell (a
 // kill, a shutdown, a restart) or a dropped link, found before anything is sent.
@@ -135,7 +149,7 @@ MYSQL* ConexionMySQL::Conectar(unsigned& numero, QString& texto) const {
     if (!mysql_real_connect(m.get(), h.constData(), u.constData(), c.constData(),
                             datos_.base.isEmpty() ? nullptr : b.constData(), puerto, nullptr,
                             CLIENT_FOUND_ROWS) ||
-        mysql_query(m.get(), kModoSesion) != 0 || mysql_query(m.get(), kEsperasBloqueo) != 0) {
+        !PrepararSesion(m.get())) {
         numero = mysql_errno(m.get());
         texto = De1252(QByteArray(mysql_error(m.get())));
         return nullptr;

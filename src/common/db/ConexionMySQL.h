@@ -61,9 +61,11 @@ public:
     // Runs one statement. Nothing only when the connection cannot run statements at all (never
     // opened, or closed). A statement the server rejects, or a lost connection, gives a result
     // without rows and leaves the error on the connection until LimpiarError.
-    // Every session, the first and each reopened one, speaks latin1 and reads backslashes in text
-    // literals as escapes. A connection found lost before a statement is sent (here, in the lock
-    // calls and in write-backs) is reopened first with what Abrir was given; a read that meets the
+    // Every session, the first and each reopened one, speaks latin1 and runs in one mode of the
+    // layer's own, whatever the server's global one (backslashes in text literals are escapes,
+    // grouped queries may show columns outside the group, values that do not fit are refused).
+    // A connection found lost before a statement is sent (here, in the lock calls and in
+    // write-backs) is reopened first with what Abrir was given; a read that meets the
     // loss after sending runs once more on the reopened connection, any other statement is
     // reported with kErrorConexionPerdida and not repeated. After a failed reopen, statements fail
     // with kErrorConexionPerdida at once until the pause is over. The run log tells each loss and

@@ -189,7 +189,8 @@ private Q_SLOTS:
     void pausaTrasReaperturaFallida() {
         CuentaPrueba cuenta(*bd);
         QVERIFY2(cuenta.creada(), qPrintable(bd->error()));
-        constexpr qint64 pausaMs = 3000;
+        // Far longer than the few statements below take, however busy the machine.
+        constexpr qint64 pausaMs = 120000;
         ConexionMySQL c;
         c.FijarPausaReapertura(std::chrono::milliseconds(pausaMs));
         QVERIFY2(cuenta.Abrir(c), qPrintable(c.TextoError()));
@@ -219,7 +220,8 @@ private Q_SLOTS:
         c.LimpiarError();
         QVERIFY2(desde.elapsed() < pausaMs, "the statements came too late to fall within the pause");
 
-        QTest::qWait(static_cast<int>(pausaMs - desde.elapsed()) + 200);
+        // The pause over (cut short here rather than waited out): the next statement reopens.
+        c.FijarPausaReapertura(std::chrono::milliseconds(0));
         QVERIFY(Responde(c));
     }
 

@@ -1,5 +1,7 @@
-// The database layer on a server of the test's own whose global mode reads a backslash as a plain
-// character (NO_BACKSLASH_ESCAPES), and which the test restarts under an open connection.
+// The database layer on a server of the test's own whose global mode is a current MySQL server's
+// with more on top that would change what the layer's statements mean (a backslash read as a plain
+// character, double quotes as names, || as concatenation), and which the test restarts under an
+// open connection.
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +10,12 @@
 #include "ConexionPrueba.h"
 #include "common/db/clsDB.h"
 #include "common/log/clsArchivo.h"
+
+namespace {
+// The mode every session of the layer runs in, whatever the server's global one.
+const QString kModoSesion =
+    u"STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"_qs;
+}  // namespace
 
 class tst_ServidorPropio : public QObject {
     Q_OBJECT
@@ -44,8 +52,11 @@ class tst_ServidorPropio : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         BaseDatosPrueba servidor(u"modo"_qs);
-        QVERIFY2(servidor.valor(u"SELECT @@GLOBAL.sql_mode"_qs).contains(u"NO_BACKSLASH_ESCAPES"_qs),
-                 "the server does not run with NO_BACKSLASH_ESCAPES (run the test through ctest)");
+        const QString global = servidor.valor(u"SELECT @@GLOBAL.sql_mode"_qs);
+        for (const char* modo : {"NO_BACKSLASH_ESCAPES", "ONLY_FULL_GROUP_BY", "NO_ZERO_DATE", "ANSI_QUOTES"})
+            QVERIFY2(global.split(u',').contains(QLatin1String(modo)),
+                     qPrintable(u"the server does not run with "_qs + QLatin1String(modo) +
+                                u" (run the test through ctest): "_qs + global));
     }
     void init() {
         const QString fallo = CrearEsquema(
@@ -91,7 +102,35 @@ private Q_SLOTS:
         db->SetValorCaja(texto, texto, 3);
         QCOMPARE(bd->valor(u"SELECT CONCAT(campo, '|', valor) FROM valores_cajas"_qs), texto + u'|' + texto);
         QCOMPARE(db->GetValorDB(texto, nullptr, u"ERR"_qs, u"NUL"_qs, 3), QVariant(texto));
-        QVERIFY(!Sesion(u"@@SESSION.sql_mode"_qs).contains(u"NO_BACKSLASH_ESCAPES"_qs));
+        QCOMPARE(Sesion(u"@@SESSION.sql_mode"_qs), kModoSesion);
+    }
+
+    // Statements of the console's kind run in the session as they do on a server of the default
+    // mode, and what protects the data is kept.
+    void modoDeLaSesion() {
+        QCOMPARE(Sesion(u"@@SESSION.sql_mode"_qs), kModoSesion);
+        const auto Ejecuta = [this](const QString& sql) {
+            cn->LimpiarError();
+            cn->Ejecutar(sql);
+            return cn->NumeroError() == 0;
+        };
+        QVERIFY(Ejecuta(u"INSERT INTO notas (texto) VALUES ('a'), ('a'), ('b')"_qs));
+        // A column shown beside a group it does not decide (the pass list and summary do so).
+        auto r = cn->Ejecutar(u"SELECT id, texto, COUNT(*) AS n FROM notas GROUP BY texto ORDER BY texto"_qs);
+        QVERIFY2(cn->NumeroError() == 0 && r && !r->TrasUltima(), qPrintable(cn->TextoError()));
+        QCOMPARE(r->Campo(u"n"_qs).toInt(), 2);
+        // Double quotes are texts and || is OR, as the statements are written.
+        QCOMPARE(Sesion(u"CONCAT(\"x\", 'y')"_qs), u"xy"_qs);
+        QCOMPARE(Sesion(u"0 || 1"_qs), u"1"_qs);
+        // An unknown date is written as the zero date.
+        QVERIFY2(Ejecuta(u"CREATE TABLE momentos (id INT PRIMARY KEY, f DATETIME NOT NULL)"_qs),
+                 qPrintable(cn->TextoError()));
+        QVERIFY2(Ejecuta(u"INSERT INTO momentos VALUES (1, '0000-00-00 00:00:00')"_qs), qPrintable(cn->TextoError()));
+        // Refused: a text that would be cut short, a date with a zero month.
+        QVERIFY(!Ejecuta(u"INSERT INTO notas (texto) VALUES (REPEAT('x', 101))"_qs));
+        QVERIFY(!Ejecuta(u"INSERT INTO momentos VALUES (2, '2027-00-03 09:00:00')"_qs));
+        QCOMPARE(bd->valor(u"SELECT COUNT(*) FROM notas WHERE LENGTH(texto) > 1"_qs), u"0"_qs);
+        QCOMPARE(bd->valor(u"SELECT COUNT(*) FROM momentos"_qs), u"1"_qs);
     }
 
     // The server restarts under the open connection: the first statement after it is not lost,
@@ -109,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(Sesion(u"DATABASE()"_qs), bd->nombre());
         QCOMPARE(Sesion(u"@@character_set_client"_qs), u"latin1"_qs);
         QCOMPARE(Sesion(u"@@character_set_results"_qs), u"latin1"_qs);
-        QVERIFY(!Sesion(u"@@SESSION.sql_mode"_qs).contains(u"NO_BACKSLASH_ESCAPES"_qs));
+        QCOMPARE(Sesion(u"@@SESSION.sql_mode"_qs), kModoSesion);
         QVERIFY2(Registro().contains(u"Conexión con la base de datos reabierta"_qs), qPrintable(Registro()));
 
         fallo = Reiniciar();

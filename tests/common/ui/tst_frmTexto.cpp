@@ -384,36 +384,43 @@ void tst_frmTexto::escCierra() {
     QVERIFY(!resultado);
 }
 
-// With a 1 s idle time: physical typing does not keep the window open; an on-screen key does.
+// Physical typing does not keep the window open: typed far more often than the idle time, it
+// closes all the same. An on-screen key does: pressed well inside the idle time, the window is
+// still open past the first deadline (a busy machine makes the close late, never early).
 void tst_frmTexto::esperaSinTocarCierra_data() {
     QTest::addColumn<bool>("enPantalla");
-    QTest::addColumn<int>("minimoMs");
-    QTest::addColumn<int>("maximoMs");
-    QTest::newRow("teclado físico") << false << 900 << 1450;
-    QTest::newRow("tecla en pantalla a los 600 ms") << true << 1500 << 2500;
+    QTest::newRow("teclado físico") << false;
+    QTest::newRow("tecla en pantalla") << true;
 }
 
 void tst_frmTexto::esperaSinTocarCierra() {
     QFETCH(bool, enPantalla);
-    QFETCH(int, minimoMs);
-    QFETCH(int, maximoMs);
+    constexpr int kEsperaMs = 2000;
     frmTexto f;
-    f.FijarEsperaMs(1000);
+    f.FijarEsperaMs(kEsperaMs);
     QElapsedTimer reloj;
+    bool abiertaTrasTeclear = false;
+    qint64 pulsada = -1;
     reloj.start();
     const bool resultado = Ejecuta(f, [&](frmTexto& t) {
-        for (int i = 0; i < 3; ++i) {
-            QTest::qWait(300);
-            if (i == 1 && enPantalla) {
-                Pulsa(t, u"x"_s);
-            } else {
+        if (enPantalla) {
+            QTest::qWait(kEsperaMs / 4);
+            Pulsa(t, u"x"_s);
+            pulsada = reloj.elapsed();
+        } else {
+            // Ten times the idle time of keys a fifth of it apart.
+            for (int i = 0; i < 50 && t.isVisible(); ++i) {
                 QTest::keyClicks(t.Text1, u"ab"_s);
+                QTest::qWait(kEsperaMs / 5);
             }
+            abiertaTrasTeclear = t.isVisible();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!t.isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.isVisible(), 30000);
     });
     const qint64 ms = reloj.elapsed();
-    QVERIFY2(ms >= minimoMs && ms <= maximoMs, qPrintable(QString::number(ms)));
+    QVERIFY(!abiertaTrasTeclear);
+    QVERIFY2(ms >= kEsperaMs * 9 / 10, qPrintable(QString::number(ms)));
+    if (enPantalla) QVERIFY2(pulsada >= 0 && ms >= pulsada + kEsperaMs * 9 / 10, qPrintable(u"%1 %2"_s.arg(pulsada).arg(ms)));
     QVERIFY(!resultado);
 }
 

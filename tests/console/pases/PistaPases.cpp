@@ -3,6 +3,7 @@
 #include "common/media/modSpeak.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +23,14 @@ QString Nulo(const QString& v) {
 }
 
 }  // namespace
+
+QString FechaConsola(qint64 segundos, int dias) {
+    return u'\'' + QDateTime::currentDateTime().addSecs(segundos).date().addDays(dias).toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
+
+QString HoraConsola(qint64 segundos) {
+    return u'\'' + QDateTime::currentDateTime().addSecs(segundos).toString(QStringLiteral("HH:mm:ss")) + u'\'';
+}
 
 bool PistaPases::IniciarPases(bool silencioso) {
     if (!Iniciar() || !programa_.isValid()) return false;
@@ -74,6 +83,7 @@ void PistaPases::SinSonidos() {
 }
 
 bool PistaPases::Catalogo() {
+    // The sales' moments by the console's clock, as a cash desk on its machine writes them.
     return Base().ejecutar(QStringLiteral(
         "DELETE FROM vehiculos; DELETE FROM elementos; DELETE FROM tickets; DELETE FROM lineas; "
         "INSERT INTO vehiculos (id, vehiculo, nombre_corto, color, visible) VALUES "
@@ -81,9 +91,9 @@ bool PistaPases::Catalogo() {
         "  (8, 'Kart ''rápido''', 'O''RAPIDO', 12, 1); "
         "INSERT INTO elementos (id, vehiculo_id) VALUES (1, 3), (2, 7), (3, NULL), (4, 8); "
         "INSERT INTO tickets (id, numero, fecha, hora, anulado) VALUES "
-        "  (1, 1, DATE(NOW() - INTERVAL 2 HOUR), TIME(NOW() - INTERVAL 2 HOUR), 0), "
-        "  (2, 2, CURDATE(), CURTIME(), 1), (3, 3, CURDATE(), CURTIME(), 0); "
-        "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES (1, 1, 2), (2, 2, 1), (3, 3, 1), (4, 3, 4)"));
+        "  (1, 1, %1, %2, 0), (2, 2, %3, %4, 1), (3, 3, %3, %4, 0); "
+        "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES (1, 1, 2), (2, 2, 1), (3, 3, 1), (4, 3, 4)")
+        .arg(FechaConsola(-7200), HoraConsola(-7200), FechaConsola(), HoraConsola()));
 }
 
 bool PistaPases::PonVenta(const QStringList& pases) {

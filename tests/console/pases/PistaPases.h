@@ -7,6 +7,11 @@
 
 #include "ConsolaTandas.h"
 
+// The console's own date and time (by the program's clock, as it reads "today"), moved by
+// `segundos` (and the date by `dias`), as quoted SQL: "'yyyy-MM-dd'" or "'HH:mm:ss'".
+QString FechaConsola(qint64 segundos = 0, int dias = 0);
+QString HoraConsola(qint64 segundos = 0);
+
 class PistaPases : public Pista {
 public:
     // Services, speech service (answers nothing playable when `silencioso`) and program folder.

@@ -106,14 +106,16 @@ void tst_frmPases::cleanupTestCase() {
 void tst_frmPases::init() {
     consola_->Parada();
     QVERIFY(pista_.PonTurnos({}));
+    // Today's and yesterday's sales as the console reads the day.
     QVERIFY(pista_.Base().ejecutar(QStringLiteral(
         "DELETE FROM tickets WHERE id>=10; DELETE FROM lineas WHERE id>=20; "
         "INSERT INTO tickets (id, numero, fecha, hora, anulado) VALUES "
-        "  (10, 110, CURDATE(), '09:05:00', 0), (11, 111, CURDATE(), '10:30:00', 0), "
-        "  (12, 112, CURDATE(), '11:00:00', 1), (13, 113, CURDATE() - INTERVAL 1 DAY, '12:00:00', 0), "
-        "  (14, 114, CURDATE(), '12:15:00', 0); "
+        "  (10, 110, %1, '09:05:00', 0), (11, 111, %1, '10:30:00', 0), "
+        "  (12, 112, %1, '11:00:00', 1), (13, 113, %2, '12:00:00', 0), "
+        "  (14, 114, %1, '12:15:00', 0); "
         "INSERT INTO lineas (id, ticket_id, elemento_id) VALUES "
-        "  (20, 10, 1), (21, 10, 1), (22, 10, 4), (23, 11, 1), (24, 12, 1), (25, 13, 1), (26, 14, 1)")));
+        "  (20, 10, 1), (21, 10, 1), (22, 10, 4), (23, 11, 1), (24, 12, 1), (25, 13, 1), (26, 14, 1)")
+                                       .arg(FechaConsola(), FechaConsola(0, -1))));
     QVERIFY(pista_.PonVenta({
         QStringLiteral("301,20,3,0,0,"), QStringLiteral("302,20,3,0,0,"), QStringLiteral("303,20,3,0,0,"),
         QStringLiteral("304,21,3,0,0,"), QStringLiteral("305,21,3,0,0,"), QStringLiteral("306,21,3,1,0,"),
@@ -153,17 +155,21 @@ void tst_frmPases::lista() {
     bool negrita = true;
     Abre(3, [&](frmPases& v) {
         filas = Filas(v);
+        // A list that comes up empty, or a row without its cells, fails the comparisons below.
+        const auto celda = [&v](int f, int c) { return v.lstPases->item(f, c); };
         for (int f = 1; f < v.lstPases->rowCount(); ++f) {
-            lineas.append(v.lstPases->item(f, 0)->text());
-            estados.append(v.lstPases->item(f, 1)->text());
+            lineas.append(celda(f, 0) ? celda(f, 0)->text() : QStringLiteral("?"));
+            estados.append(celda(f, 1) ? celda(f, 1)->text() : QStringLiteral("?"));
         }
         ancho = v.lstPases->columnWidth(2) + v.lstPases->columnWidth(3) + v.lstPases->columnWidth(4) +
                 v.lstPases->columnWidth(5) + v.lstPases->columnWidth(6);
         anchoOculto = v.lstPases->columnWidth(0) + v.lstPases->columnWidth(1);
-        texto = v.lstPases->item(1, 5)->foreground().color();
-        fondo = v.lstPases->item(1, 5)->background().color();
+        if (const QTableWidgetItem* i = celda(1, 5)) {
+            texto = i->foreground().color();
+            fondo = i->background().color();
+        }
         for (int f = 0; f < v.lstPases->rowCount(); ++f)
-            for (int c = 0; c < frmPases::kColumnas; ++c) negrita = negrita && v.lstPases->item(f, c)->font().bold();
+            for (int c = 0; c < frmPases::kColumnas; ++c) negrita = negrita && (!celda(f, c) || celda(f, c)->font().bold());
         v.grab().save(QDir(qEnvironmentVariable("VASTEL_TEST_RUN")).filePath(QStringLiteral("frmPases.png")));
     });
     QCOMPARE(filas.value(0), QStringLiteral("Nº Ticket|Hora|Pases|Vehiculo|Estado"));
@@ -214,6 +220,7 @@ void tst_frmPases::colores() {
         QCOMPARE(v.Shape1->BorderColor(), borde);
         QCOMPARE(v.Shape1->geometry(), v.rect());
         if (modelo != 99) QCOMPARE(v.palette().color(QPalette::Window), Color(fondo));
+        QVERIFY(v.lstPases->item(0, 2));
         QCOMPARE(v.lstPases->item(0, 2)->foreground().color(), Color(fondo));
         QCOMPARE(v.lstPases->item(0, 2)->background().color(), Color(texto));
     });
@@ -288,7 +295,7 @@ void tst_frmPases::mover() {
     Abre(3, [&](frmPases& v) {
         // The line the event carries is the row's own.
         const int f = FilaDe(v, fila);
-        QVERIFY(f > 0);
+        QVERIFY(f > 0 && v.lstPases->item(f, 0));
         ClicFila(v, f);
         linea = v.lstPases->item(f, 0)->text();
         QTest::mouseClick(aBoxes ? v.cmdBoxes : v.cmdEspera, Qt::LeftButton);

@@ -89,9 +89,11 @@ void tst_resumen::rejilla_data() {
     QTest::addColumn<bool>("turnos");
     QTest::addColumn<QStringList>("filas");
     QTest::addColumn<QString>("tanda");
+    QTest::addColumn<QStringList>("listaTurnos");  // turn:bloqueo:page; none with turns: ConTurnos
 
     QTest::newRow("nothing unused") << QStringList{QStringLiteral("1,3,3,2,1,")} << false
-                                    << QStringList{"Estado", "Espera", "Boxes", "Pista", ""} << "";
+                                    << QStringList{"Estado", "Espera", "Boxes", "Pista", ""} << ""
+                                    << QStringList{};
     // Waiting without a turn counts only when sold in the last 30 minutes: the old sale of model 7
     // gets no column; neither do a cancelled ticket's and a used pass.
     QTest::newRow("no turns") << QStringList{"101,3,3,0,0,", "102,3,3,0,0,", "103,3,3,1,0,", "104,3,3,2,0,",
@@ -99,7 +101,7 @@ void tst_resumen::rejilla_data() {
                               << false
                               << QStringList{"Estado|BIPLAZA|O'RAPIDO", "Espera|2|", "Boxes|1|", "Pista|1|1",
                                              "||"}
-                              << "";
+                              << "" << QStringList{};
     // The blocked turn 03 is never counted nor listed; cancelled passes of turn 02 neither.
     QTest::newRow("turns") << QStringList{} << true
                            << QStringList{"Estado|Tanda|BIPLAZA|NEGRO|O'RAPIDO",
@@ -108,7 +110,13 @@ void tst_resumen::rejilla_data() {
                                           "Boxes|01|1|1|",
                                           "Pista|01|||1",
                                           "||||"}
-                           << "01";
+                           << "01" << QStringList{};
+    // Turn 01 is blocked with passes waiting, in the pit and on the track: no column names it. No
+    // pass of an open turn is in the pit, so the label shows the first waiting turn.
+    QTest::newRow("blocked first turn, pit empty")
+        << QStringList{"301,3,3,0,0,01", "302,3,3,1,0,01", "303,3,3,2,0,01", "304,3,3,0,0,02", "305,3,3,0,0,03"}
+        << true << QStringList{"Estado|Tanda|BIPLAZA", "Resto|03|1", "Espera|02|1", "Boxes||", "Pista||", "||"}
+        << "02" << QStringList{"01:1:4", "02:0:5", "03:NULL:6"};
 }
 
 void tst_resumen::rejilla() {
@@ -116,10 +124,13 @@ void tst_resumen::rejilla() {
     QFETCH(bool, turnos);
     QFETCH(QStringList, filas);
     QFETCH(QString, tanda);
-    if (turnos)
+    QFETCH(QStringList, listaTurnos);
+    if (turnos && listaTurnos.isEmpty()) {
         ConTurnos();
-    else
+    } else {
+        QVERIFY(pista_.PonTurnos(listaTurnos));
         QVERIFY(pista_.PonVenta(pases));
+    }
     frmPrincipal& w = *consola_->w;
     w.lblTanda->setText(QStringLiteral("xx"));
     w.ActualizaPases(false);

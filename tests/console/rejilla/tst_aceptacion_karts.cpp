@@ -101,10 +101,10 @@ void tst_aceptacion_karts::llenadoEnElModoDepositos() {
     x_.Clic(400, 132);
     QTest::qWait(1000);
     const QString antes = Sql(QStringLiteral("SELECT llenado_deposito FROM karts WHERE numero=3"));
+    const QString desde = Sql(QStringLiteral("SELECT NOW()"));  // the refill is written after this
     ClicCelda(2, 0.5, 0.12);
     QTRY_COMPARE_WITH_TIMEOUT(
-        Sql(QStringLiteral("SELECT ABS(TIMESTAMPDIFF(SECOND, llenado_deposito, NOW())) <= 5 FROM karts WHERE "
-                           "numero=3")),
+        Sql(QStringLiteral("SELECT llenado_deposito BETWEEN '%1' AND NOW() FROM karts WHERE numero=3").arg(desde)),
         QStringLiteral("1"), 10000);
     QVERIFY(Sql(QStringLiteral("SELECT llenado_deposito FROM karts WHERE numero=3")) != antes);
     QTest::qWait(500);

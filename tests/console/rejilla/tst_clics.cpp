@@ -42,6 +42,8 @@ private Q_SLOTS:
     void barrasDelModoDepositos();
     void tallerAbreElKart();
     void celdaSinKart();
+    void cadaCapaDelKart_data();
+    void cadaCapaDelKart();
     void etiquetas();
     void leyenda();
     void minimiza();
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<BaseDatosPrueba> bd_;
     QTemporaryDir estados_;
     QStringList avisos_;
+    QString desde_;  // the database's clock when the test began
 };
 
 void tst_clics::initTestCase() {
@@ -91,6 +94,8 @@ void tst_clics::cleanupTestCase() {
 // Two models: one with a 60-minute tank, one without a tank size.
 void tst_clics::init() {
     avisos_.clear();
+    desde_ = Valor(QStringLiteral("SELECT NOW()"));
+    QVERIFY(!desde_.isEmpty());
     QVERIFY(Sql(QStringLiteral(
         "DELETE FROM karts; DELETE FROM vehiculos; DELETE FROM karts_averias; DELETE FROM tandas; "
         "DELETE FROM tandas_pilotos; DELETE FROM estados; DELETE FROM karts_estados; "
@@ -114,10 +119,12 @@ std::unique_ptr<frmPrincipal> tst_clics::Ventana() {
 }
 
 QString tst_clics::Llenado(int numero) {
-    return Valor(QStringLiteral("SELECT IF(llenado_deposito IS NULL, 'NULL', IF(ABS(TIMESTAMPDIFF(SECOND, "
-                                "llenado_deposito, NOW())) <= 5, 'now', llenado_deposito)) FROM karts "
-                                "WHERE numero=%1")
-                     .arg(numero));
+    // 'now': written since the test began, by the database's clock (the console's and the server's
+    // clocks are the machine's), however long the test took.
+    return Valor(QStringLiteral("SELECT IF(llenado_deposito IS NULL, 'NULL', IF(llenado_deposito BETWEEN '%2' "
+                                "AND NOW(), 'now', llenado_deposito)) FROM karts WHERE numero=%1")
+                     .arg(numero)
+                     .arg(desde_));
 }
 
 void tst_clics::ClicCelda(frmPrincipal& w, int celda, double x, double y) {
@@ -289,6 +296,31 @@ void tst_clics::celdaSinKart() {
     ClicCelda(*w, 7);
     QCOMPARE(w->Rejilla().Celda(7).pbGasolina.Tag, QString());
     QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM karts")), QStringLiteral("0"));
+}
+
+// In the tank mode a touch anywhere on the kart acts on it: on its number, its state picture, its
+// note icon, its clock, its "Kart en Pista" label or its driver line.
+void tst_clics::cadaCapaDelKart_data() {
+    QTest::addColumn<CapaCelda>("capa");
+    QTest::addColumn<bool>("actua");
+    QTest::newRow("number") << CapaCelda::lblKart << true;
+    QTest::newRow("state picture") << CapaCelda::imgKart << true;
+    QTest::newRow("note icon") << CapaCelda::imgNota << true;
+    QTest::newRow("clock") << CapaCelda::lblCrono << true;
+    QTest::newRow("Kart en Pista") << CapaCelda::lblEnPista << true;
+    QTest::newRow("driver") << CapaCelda::lblPiloto << true;
+}
+
+void tst_clics::cadaCapaDelKart() {
+    QFETCH(CapaCelda, capa);
+    QFETCH(bool, actua);
+    QVERIFY(Sql(QStringLiteral("INSERT INTO karts (numero, vehiculo_id, llenado_deposito) VALUES (1, 1, NULL)")));
+    auto w = Ventana();
+    w->lblModo_Click();
+    QCOMPARE(w->lblModo->text(), QStringLiteral("Depósitos"));
+    Q_EMIT w->Rejilla().Click(0, capa);
+    QCOMPARE(Llenado(1), actua ? QStringLiteral("now") : QStringLiteral("NULL"));
+    QCOMPARE(w->Rejilla().Celda(0).pbGasolina.Value == 100.0, actua);
 }
 
 // The rental label is switched from itself and from the program's name; the sensor switch shows

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void numerosAlPreparar();
     void pinturaDeLasCeldas_data();
     void pinturaDeLasCeldas();
+    void celdaSinKartVuelveAlAspectoInicial_data();
+    void celdaSinKartVuelveAlAspectoInicial();
     void lineaDelPiloto();
     void banderasDeSensores();
     void gasolina_data();
@@ -194,6 +196,36 @@ void tst_rejilla::pinturaDeLasCeldas() {
     QCOMPARE(k.FontBold, pintada);
     QCOMPARE(k.BorderStyle, pintada);
     if (pintada) QCOMPARE(w->Rejilla().Celda(numero - 1).lblCrono.BackColor, texto);
+}
+
+// A cell whose kart has left the database is drawn again with the reset look, when the whole grid
+// is prepared and when that one cell is: black, its number in grey, neither bold nor bordered, the
+// "Kart en Pista" label in the number's colour.
+void tst_rejilla::celdaSinKartVuelveAlAspectoInicial_data() {
+    QTest::addColumn<bool>("todas");
+    QTest::newRow("whole grid") << true;
+    QTest::newRow("one cell") << false;
+}
+
+void tst_rejilla::celdaSinKartVuelveAlAspectoInicial() {
+    QFETCH(bool, todas);
+    QVERIFY(Sql(QStringLiteral("INSERT INTO karts (numero, vehiculo_id) VALUES (3, 1)")));
+    auto w = Ventana();
+    w->PreparaKarts(true);
+    const CeldaRejilla& c = w->Rejilla().Celda(2);
+    QCOMPARE(c.lblKart.BackColor, 0x0000FFu);
+    QVERIFY(c.lblKart.FontBold && c.lblKart.BorderStyle);
+    w->Rejilla()[2].lblEnPista.ForeColor = 0x00FFFF;  // as a session may have left it
+    QVERIFY(Sql(QStringLiteral("DELETE FROM karts")));
+    if (todas)
+        w->PreparaKarts(true);
+    else
+        w->PreparaKart(2);
+    QCOMPARE(c.lblKart.BackColor, 0x000000u);
+    QCOMPARE(c.lblKart.ForeColor, 0x808080u);
+    QVERIFY(!c.lblKart.FontBold);
+    QVERIFY(!c.lblKart.BorderStyle);
+    QCOMPARE(c.lblEnPista.ForeColor, 0x808080u);
 }
 
 // The driver of the kart's transponder; a transponder without its driver row, or without its own

@@ -74,10 +74,18 @@ void tst_RolSemaforo::respondeDespacio() {
     reloj.start();
     QCOMPARE(Pedir(red, puerto, "/verde").estado, 200);
     QVERIFY2(reloj.elapsed() >= 550, qPrintable(QString::number(reloj.elapsed())));
-    // The report itself is never held.
-    reloj.restart();
-    QCOMPARE(Pedir(red, puerto, "/ultimas").cuerpo, QByteArray("/verde\n"));
-    QVERIFY(reloj.elapsed() < 550);
+    // The report itself is never held: asked while a held answer is pending (held far longer than
+    // any round trip takes), it comes first.
+    ProcesoPrueba lentas;
+    const quint16 otroPuerto = Iniciar(lentas, {"--slow-ms", "600000"});
+    QVERIFY(otroPuerto > 0);
+    QNetworkReply* lento =
+        red.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/rojo").arg(otroPuerto))));
+    QVERIFY(!lentas.EsperarLinea("GET /rojo").isEmpty());
+    QCOMPARE(Pedir(red, otroPuerto, "/ultimas").cuerpo, QByteArray("/rojo\n"));
+    QVERIFY(!lento->isFinished());
+    lento->abort();
+    lento->deleteLater();
 }
 
 void tst_RolSemaforo::opcionesMalas_data() {

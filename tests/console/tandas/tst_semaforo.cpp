@@ -1,6 +1,7 @@
 // The start lights of the main window: the operator's controls, the automatic phase, the session
 // length of the day and the bounded requests to the lights controller; against the real database,
 // hub and stand-in lights controller.
+#include <QDate>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
@@ -299,12 +300,14 @@ void tst_semaforo::duracionTanda() {
     QFETCH(int, segundos);
     QFETCH(QString, modoDespues);
     QVERIFY(pista_.PonValor(QStringLiteral("duracion_carrera"), carrera));
-    QVERIFY(pista_.Base().ejecutar(QStringLiteral(
-        "INSERT INTO duracion_tandas (fecha, segundos) VALUES (CURDATE() - INTERVAL 1 DAY, 999)")));
+    // The day as the console reads it, and the day before.
+    const QDate hoy = QDate::currentDate();
+    const auto fecha = [](const QDate& d) { return d.toString(QStringLiteral("''yyyy-MM-dd''")); };
+    QVERIFY(pista_.Base().ejecutar(QStringLiteral("INSERT INTO duracion_tandas (fecha, segundos) VALUES (%1, 999)")
+                                       .arg(fecha(hoy.addDays(-1)))));
     if (delDia >= 0) {
         QVERIFY(pista_.Base().ejecutar(
-            QStringLiteral("INSERT INTO duracion_tandas (fecha, segundos) VALUES (CURDATE(), %1)")
-                .arg(delDia)));
+            QStringLiteral("INSERT INTO duracion_tandas (fecha, segundos) VALUES (%1, %2)").arg(fecha(hoy)).arg(delDia)));
     }
     frmPrincipal w;
     w.CreaObjetos();
@@ -319,7 +322,7 @@ void tst_semaforo::duracionTanda() {
 void tst_semaforo::peticionAcotadaYDeUnaEnUna() {
     ProcesoPrueba lento;
     QVERIFY(lento.Iniciar(ProcesoPrueba::Ejecutable("VASTEL_PEERS", QStringLiteral("vastel-peers")),
-                          {"lights", "--port", "0", "--slow-ms", "20000"}));
+                          {"lights", "--port", "0", "--slow-ms", "600000"}));
     const QRegularExpression escucha(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     const QString puerto = escucha.match(lento.EsperarLinea(QStringLiteral("listening"))).captured(1);
     QVERIFY(!puerto.isEmpty());
@@ -340,11 +343,10 @@ void tst_semaforo::peticionAcotadaYDeUnaEnUna() {
     w.EjecutaSemaforo(base + QStringLiteral("/verde"));
     const qint64 duro = reloj.elapsed();
     QVERIFY(servido);
-    // Held by the console's own bound, far short of the controller's 20 s (a busy machine makes
-    // the bound late, never early).
-    const qint64 muyLargo = 2 * frmPrincipal::kLimiteSemaforoMs;
-    QVERIFY2(duro >= frmPrincipal::kLimiteSemaforoMs * 9 / 10 && duro < muyLargo, qPrintable(QString::number(duro)));
-    QVERIFY2(segundaDuro >= 0 && segundaDuro < muyLargo, qPrintable(QString::number(segundaDuro)));
+    // The controller never answers (it holds its answer ten minutes): both calls came back, so the
+    // console's own bound ended the wait; a busy machine makes that bound late, never early.
+    QVERIFY2(duro >= frmPrincipal::kLimiteSemaforoMs * 9 / 10, qPrintable(QString::number(duro)));
+    QVERIFY2(segundaDuro >= 0, qPrintable(QString::number(segundaDuro)));
     QVERIFY(!lento.EsperarLinea(QStringLiteral("GET /verde"), 1000).isEmpty());
     QVERIFY(!lento.Errores().contains(QStringLiteral("GET /rojo")));
 

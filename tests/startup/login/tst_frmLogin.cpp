@@ -216,7 +216,8 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         reloj.start();
         QVERIFY(!f.Ejecutar(cn_, kSeccion, false, false));
-        QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+        // Each try may take the layer's connect and read waits (5 s and 10 s), no more.
+        QVERIFY2(reloj.elapsed() < 2 * (5 + 10) * 1000, qPrintable(QString::number(reloj.elapsed())));
         QCOMPARE(apariciones.veces, 0);
     }
 

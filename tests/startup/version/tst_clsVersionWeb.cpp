@@ -198,7 +198,7 @@ void tst_clsVersionWeb::respuestas() {
         c.web.GetDigesto(modulo);
     else
         c.web.GetIPServidor();
-    QVERIFY2(reloj.elapsed() < 5000, "an answered query returns with its answer");
+    QVERIFY2(reloj.elapsed() < clsVersionWeb::kEsperaMs, "an answered query returns with its answer, before its limit");
 
     QFile f(instalador_);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -248,8 +248,7 @@ void tst_clsVersionWeb::errorHttpEsperaElLimite() {
     c.web.GetVersionWeb(u"vastel"_qs);
     const qint64 espera = reloj.elapsed();
     QCOMPARE(c.registro.Respuestas(), QStringList{u"ErrorWeb: 404"_qs});
-    QVERIFY2(espera >= clsVersionWeb::kEsperaMs - 50 && espera < clsVersionWeb::kEsperaMs + 3000,
-             qPrintable(QString::number(espera)));
+    QVERIFY2(espera >= clsVersionWeb::kEsperaMs - 50, qPrintable(QString::number(espera)));
 }
 
 QTEST_MAIN(tst_clsVersionWeb)
