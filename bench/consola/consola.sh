@@ -8,12 +8,8 @@
 # fails on them.
 # Usage: consola.sh SOURCE_DIR BIN_DIR RUN_DIR [RUNS]
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3 VUELTAS=${4:-5}
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
-source "$ROOT/tests/acceptance/pista.sh" >/dev/null
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
+source "$(cd "$(dirname "$0")/../.." && pwd)/tests/acceptance/pista.sh"
+VUELTAS=${4:-5}
 QUIETO_S=10
 ahora_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 

@@ -6,12 +6,8 @@
 # whether the console's hub link stayed up. Prints figures; nothing fails on them.
 # Usage: rafaga.sh SOURCE_DIR BIN_DIR RUN_DIR [FRAMES]
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3 TRAMAS=${4:-10000}
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
-source "$ROOT/tests/acceptance/pista.sh" >/dev/null
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
+source "$(cd "$(dirname "$0")/../.." && pwd)/tests/acceptance/pista.sh"
+TRAMAS=${4:-10000}
 LIMITE_S=120
 ahora_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 

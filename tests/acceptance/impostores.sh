@@ -5,13 +5,8 @@
 # Then the console still starts, stops and relinks with the real timing program after a hub restart.
 # Usage: impostores.sh SOURCE_DIR BIN_DIR RUN_DIR   (RUN_DIR is emptied first and kept for a look after)
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
 # shellcheck source=pista.sh
 source "$(dirname "$0")/pista.sh"
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
 
 # A raw client of the hub: registers NAME, sends the frames given, and leaves when the hub closes the
 # link or after ESPERA seconds (1 by default).

@@ -6,13 +6,8 @@
 # the point is what the operator sees, on the screen.
 # Usage: manana.sh SOURCE_DIR BIN_DIR RUN_DIR   (RUN_DIR is emptied first and kept for a look after)
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
 # shellcheck source=pista.sh
 source "$(dirname "$0")/pista.sh"
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
 
 # Mode 1 of the demo is a timed session; the morning runs it short. Today's turns 01 (the one being
 # called) and 02 are races: their screen page is the race page (3). (While a session starts, the

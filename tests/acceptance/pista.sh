@@ -1,8 +1,12 @@
 # The whole track of the acceptance test on this machine, sourced by its steps: a private database
 # server with the demo, the hub, the stand-in programs, an observer of the hub's frames, an X server
 # per console station, and the helpers the steps use to drive and watch it from outside.
-# Needs: ROOT (source tree), BIN (folder of Vastel, vastel-hub, vastel-peers), RUN (an empty folder
-# with a short path). Everything started here is stopped by its pid in `pista_parar`.
+# A step script is called as SCRIPT SOURCE_DIR BIN_DIR RUN_DIR [...] (BIN_DIR holds Vastel, vastel-hub
+# and vastel-peers; RUN_DIR has a short path, is emptied first and kept after, for a look at the logs
+# and screenshots). Everything started here is stopped by its pid in `pista_parar`, on any exit.
+ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3
+"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
+rm -rf "$RUN"; mkdir -p "$RUN"
 
 # The track runs from ten o'clock of the day it starts on, on one clock for everything it starts
 # (database, hub, stations, stand-ins), so midnight never falls inside a run and the hour is always
@@ -295,3 +299,6 @@ tono_es() { [ "$(tono_en "$1" "$2" "$3")" = "$4" ]; }
 tono_kart_es() { [ "$(tono_en_ventana "$1" "$KART" 800 600 "$2" "$3")" = "$4" ]; }
 tono_kart_no_es() { local t; t=$(tono_en_ventana "$1" "$KART" 800 600 "$2" "$3") && [ "$t" != "$4" ]; }
 no_hay_ventana_de() { ! hay_ventana_de "$1" "$2"; }
+
+trap 'pista_parar' EXIT
+trap 'exit 1' INT TERM

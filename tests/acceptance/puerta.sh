@@ -6,13 +6,8 @@
 # a burst of 10,000 TICKET frames that leaves the console answering with its hub link up.
 # Usage: puerta.sh SOURCE_DIR BIN_DIR RUN_DIR   (RUN_DIR is emptied first and kept for a look after)
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
 # shellcheck source=pista.sh
 source "$(dirname "$0")/pista.sh"
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
 RAFAGA=10000
 
 paso "the track comes up"

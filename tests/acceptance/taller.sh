@@ -7,13 +7,8 @@
 # stations that mount the same free transponder at once end with one winner.
 # Usage: taller.sh SOURCE_DIR BIN_DIR RUN_DIR   (RUN_DIR is emptied first and kept for a look after)
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
 # shellcheck source=pista.sh
 source "$(dirname "$0")/pista.sh"
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
 
 TABLAS="karts karts_estados karts_averias motores_averias motores_cambios transponders_cambios karts_sensores avisos_vehiculos"
 REGISTROS=$RUN/consola-logs

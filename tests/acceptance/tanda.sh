@@ -10,13 +10,9 @@
 # Usage: tanda.sh SOURCE_DIR BIN_DIR RUN_DIR [SESSIONS]
 #   SESSIONS: how many sessions both automatic stations run in a row (5 by default).
 set -euo pipefail
-ROOT=$(cd "$1" && pwd) BIN=$2 RUN=$3 TANDAS=${4:-5}
-"$ROOT/scripts/dbserver" stop "$RUN/db" >/dev/null 2>&1 || true
-rm -rf "$RUN"; mkdir -p "$RUN"
 # shellcheck source=pista.sh
 source "$(dirname "$0")/pista.sh"
-trap 'pista_parar' EXIT
-trap 'exit 1' INT TERM
+TANDAS=${4:-5}
 
 HOY=$(date +%Y%m%d)
 # The race of the faults runs long (it is stopped by hand); the killed console's session and the
