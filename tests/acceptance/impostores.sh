@@ -26,24 +26,7 @@ registro_consola() { cat "$RUN"/consola-logs/*.txt 2>/dev/null | tr -d '\r'; }
 en_registro() { registro_consola | grep -qF -- "$1"; }
 
 paso "the track comes up"
-base_iniciar
-mkdir -p "$RUN/consola-logs"
-"$ROOT/scripts/track" load "$DB" "$RUN/consola-logs" >>"$LOGS/dbserver.log" 2>&1
-hub_iniciar
-http_peer semaforo lights LUCES_PORT
-http_peer habla speech HABLA_PORT --log "$LOGS/textos.log"
-printf '#!/bin/sh\necho "installer run with: $*" >> "%s/instalador.log"\n' "$LOGS" > "$RUN/instalador.sh"
-http_peer actualizar update ACTUALIZAR_PORT --version 1.0.0 --installer "$RUN/instalador.sh"
-printf '#!/bin/sh\necho "$*" >> "%s/apagado.log"\n' "$LOGS" > "$RUN/apagar.sh"; chmod +x "$RUN/apagar.sh"
-"$ROOT/scripts/imagenes-estados" "$RUN/estados" >>"$LOGS/dbserver.log" 2>&1
-sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
-     UPDATE valores SET valor='$RUN/estados' WHERE campo='estados';
-     UPDATE valores SET valor=REPLACE(valor, ':18080/', ':$LUCES_PORT/') WHERE campo LIKE 'semaforo\\_%';
-     DELETE FROM valores WHERE campo IN ('speak_url', 'actualizar_url');
-     INSERT INTO valores (campo, valor, caja) VALUES
-       ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0),
-       ('actualizar_url', 'http://127.0.0.1:$ACTUALIZAR_PORT/actualizar', 0);
-     UPDATE modos_carrera SET modo='T120' WHERE id=1"
+pista_servicios "UPDATE modos_carrera SET modo='T120' WHERE id=1"
 peer cronometraje timing --name CRONO --karts 1,2 --pace-ms 700 \
   --db "127.0.0.1:$DB_PORT,vastel,pista" --db-password-file "$DB/password"
 peer observador observer --name OBSERVA

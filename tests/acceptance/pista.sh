@@ -300,5 +300,30 @@ tono_kart_es() { [ "$(tono_en_ventana "$1" "$KART" 800 600 "$2" "$3")" = "$4" ];
 tono_kart_no_es() { local t; t=$(tono_en_ventana "$1" "$KART" 800 600 "$2" "$3") && [ "$t" != "$4" ]; }
 no_hay_ventana_de() { ! hay_ventana_de "$1" "$2"; }
 
+# The services every step starts: the database with the demo (its run log in $RUN/consola-logs), the
+# hub, the lights, speech and update stand-ins, the installer and power-off stand-ins, the state
+# pictures, and the settings that point the console at them; then the step's own SQL statements, if
+# any, given as one argument.
+pista_servicios() {
+  base_iniciar
+  mkdir -p "$RUN/consola-logs"
+  "$ROOT/scripts/track" load "$DB" "$RUN/consola-logs" >>"$LOGS/dbserver.log" 2>&1
+  hub_iniciar
+  http_peer semaforo lights LUCES_PORT
+  http_peer habla speech HABLA_PORT --log "$LOGS/textos.log"
+  printf '#!/bin/sh\necho "installer run with: $*" >> "%s/instalador.log"\n' "$LOGS" > "$RUN/instalador.sh"
+  http_peer actualizar update ACTUALIZAR_PORT --version 1.0.0 --installer "$RUN/instalador.sh"
+  printf '#!/bin/sh\necho "$*" >> "%s/apagado.log"\n' "$LOGS" > "$RUN/apagar.sh"; chmod +x "$RUN/apagar.sh"
+  "$ROOT/scripts/imagenes-estados" "$RUN/estados" >>"$LOGS/dbserver.log" 2>&1
+  sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
+       UPDATE valores SET valor='$RUN/estados' WHERE campo='estados';
+       UPDATE valores SET valor=REPLACE(valor, ':18080/', ':$LUCES_PORT/') WHERE campo LIKE 'semaforo\\_%';
+       DELETE FROM valores WHERE campo IN ('speak_url', 'actualizar_url');
+       INSERT INTO valores (campo, valor, caja) VALUES
+         ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0),
+         ('actualizar_url', 'http://127.0.0.1:$ACTUALIZAR_PORT/actualizar', 0)${1:+;
+       $1}"
+}
+
 trap 'pista_parar' EXIT
 trap 'exit 1' INT TERM

@@ -21,31 +21,14 @@ LARGA=600 CORTA=15 SEGUIDA=4
 ESPERA_FIN=6 ROJO=2
 
 paso "the track comes up"
-base_iniciar
-"$ROOT/scripts/track" load "$DB" "$RUN/consola-logs" >>"$LOGS/dbserver.log" 2>&1
-hub_iniciar
-http_peer semaforo lights LUCES_PORT
-http_peer habla speech HABLA_PORT --log "$LOGS/textos.log"
-printf '#!/bin/sh\necho "installer run with: $*" >> "%s/instalador.log"\n' "$LOGS" > "$RUN/instalador.sh"
-http_peer actualizar update ACTUALIZAR_PORT --version 1.0.0 --installer "$RUN/instalador.sh"
-printf '#!/bin/sh\necho "$*" >> "%s/apagado.log"\n' "$LOGS" > "$RUN/apagar.sh"; chmod +x "$RUN/apagar.sh"
-mkdir -p "$RUN/consola-logs"
-"$ROOT/scripts/imagenes-estados" "$RUN/estados" >>"$LOGS/dbserver.log" 2>&1
 # Today's turn 01 is a race (page 3); turn 02, called once turn 01 is on the track, has page 4. Every
 # pass of turn 01 waits in the pit.
-sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
-     UPDATE valores SET valor='$RUN/estados' WHERE campo='estados';
-     UPDATE valores SET valor=REPLACE(valor, ':18080/', ':$LUCES_PORT/') WHERE campo LIKE 'semaforo\\_%';
-     UPDATE valores SET valor='$ESPERA_FIN' WHERE campo='duracion_espera_fin';
-     UPDATE valores SET valor='$ROJO' WHERE campo='duracion_rojo';
-     DELETE FROM valores WHERE campo IN ('speak_url', 'actualizar_url');
-     INSERT INTO valores (campo, valor, caja) VALUES
-       ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0),
-       ('actualizar_url', 'http://127.0.0.1:$ACTUALIZAR_PORT/actualizar', 0);
-     UPDATE modos_carrera SET modo='T$LARGA' WHERE id=1;
-     UPDATE pases_turnos SET pantalla_id=3 WHERE turno='${HOY}01';
-     UPDATE pases_turnos SET pantalla_id=4 WHERE turno='${HOY}02';
-     UPDATE pases SET estado=1 WHERE id=5035"
+pista_servicios "UPDATE valores SET valor='$ESPERA_FIN' WHERE campo='duracion_espera_fin';
+  UPDATE valores SET valor='$ROJO' WHERE campo='duracion_rojo';
+  UPDATE modos_carrera SET modo='T$LARGA' WHERE id=1;
+  UPDATE pases_turnos SET pantalla_id=3 WHERE turno='${HOY}01';
+  UPDATE pases_turnos SET pantalla_id=4 WHERE turno='${HOY}02';
+  UPDATE pases SET estado=1 WHERE id=5035"
 peer cronometraje timing --name CRONO --karts 1,2,3 --pace-ms 700 \
   --db "127.0.0.1:$DB_PORT,vastel,pista" --db-password-file "$DB/password"
 peer pantalla screen --name CONTROL
