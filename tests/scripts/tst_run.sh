@@ -50,7 +50,7 @@ grep -qF "scripts/run --station NAME" <<<"$salida" || falla "the refusal does no
 viva || falla "the first run ended"
 responde || falla "the first run's database no longer answers"
 cmp -s -n "$(stat -c %s "$run/hub.antes")" "$run/hub.antes" "$hub_log" || falla "the first run's hub log was rewritten"
-grep -rqa "Address already in use" "$VASTEL_RUN_DIR/servicios" && falla "a service of the second run fought for a port"
+grep -rqaE "cannot listen on|Address already in use" "$VASTEL_RUN_DIR/servicios" && falla "a service of the second run fought for a port"
 for n in CRONO.Palvor CONTROL.Lustrel CAJA1.Caja CONTROL.Vastel; do
   [ "$(uniones "$n")" = 1 ] || falla "$n joined the hub $(uniones "$n") times"
 done
@@ -76,7 +76,7 @@ grep -q "La Aplicación ya se está ejecutando" "$run/avisos.txt" 2>/dev/null ||
 # own database server and nothing of the first run.
 salida=$(VASTEL_RUN_DIR=$run/b VASTEL_DB_PORT=$(free_port) "$fuente/scripts/run" 2>&1); codigo=$?
 [ "$codigo" != 0 ] || falla "a run whose hub cannot listen went on"
-grep -q "run: hub did not start: .*Address already in use" <<<"$salida" || falla "the hub's failure was not told: $salida"
+grep -q "run: hub did not start: vastel-hub: cannot listen on " <<<"$salida" || falla "the hub's failure was not told: $salida"
 "$fuente/scripts/dbserver" status "$run/b/db" >/dev/null && falla "the failed run left its database server running"
 grep -q "join CRONO.Palvor" "$run/b/servicios/cronometraje.log" 2>/dev/null && falla "the failed run started its stand-ins"
 viva && responde || falla "the failed run of another folder harmed the first one"
