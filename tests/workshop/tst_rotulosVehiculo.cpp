@@ -11,19 +11,13 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "Pixeles.h"
+
 #include "ApoyoTaller.h"
 #include "common/ui/TecladoCodigo.h"
 
 namespace {
 
-double Contraste(const QColor& a, const QColor& b) {
-    auto luz = [](const QColor& c) {
-        auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
-    };
-    const double x = luz(a), y = luz(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
 
 // The text, wrapped where it may, within the width and the height.
 QString NoCabe(const QFont& letra, const QString& texto, const QSize& hueco, bool envuelve) {

@@ -12,6 +12,13 @@
 #include "BaseDatosPrueba.h"
 #include "ProcesoPrueba.h"
 
+// The design rectangle (640 x 480) of cell i of the grid: the frame at 4, 154, the cells' area 2, 16
+// inside it, 516 x 304, ten cells to a row.
+inline QRectF CeldaDiseno(int i) {
+    const double ancho = 516.0 / 10, alto = 304.0 / 9;
+    return QRectF(4 + 2 + ancho * (i % 10), 154 + 16 + alto * (i / 10), ancho, alto);
+}
+
 class ConsolaEnX {
 public:
     ~ConsolaEnX();

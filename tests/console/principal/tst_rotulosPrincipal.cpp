@@ -10,6 +10,8 @@
 #include <QTest>
 #include <cmath>
 
+#include "Pixeles.h"
+
 #include "common/ui/modVentana.h"
 #include "console/CeldaTabla.h"
 #include "console/principal/frmPrincipal.h"
@@ -37,15 +39,6 @@ QSize Hueco(QWidget* c) {
     return l->contentsRect().size() - QSize(2 * l->margin(), 2 * l->margin());
 }
 
-// Contrast of two colours as the eye weighs it (1 = none, 21 = black on white).
-double Contraste(const QColor& a, const QColor& b) {
-    auto luz = [](const QColor& c) {
-        auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
-    };
-    const double x = luz(a), y = luz(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
 
 // The text and background a button shows in its present state.
 double ContrasteBoton(QPushButton* b) {

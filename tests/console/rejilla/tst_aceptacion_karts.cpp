@@ -7,26 +7,13 @@
 #include <QTest>
 
 #include "ConsolaEnX.h"
+#include "Pixeles.h"
 
 namespace {
 
-// The design rectangle (640 x 480) of cell i of the grid: the frame at 4, 154, the cells' area 2, 16
-// inside it, 516 x 304, ten cells to a row.
-QRectF CeldaDiseno(int i) {
-    const double ancho = 516.0 / 10, alto = 304.0 / 9;
-    return QRectF(4 + 2 + ancho * (i % 10), 154 + 16 + alto * (i / 10), ancho, alto);
-}
-
 // Pixels of the image near this colour.
 int Cuenta(const QImage& imagen, QRgb color) {
-    int n = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) {
-            const QRgb p = imagen.pixel(x, y);
-            n += qAbs(qRed(p) - qRed(color)) < 24 && qAbs(qGreen(p) - qGreen(color)) < 24 &&
-                 qAbs(qBlue(p) - qBlue(color)) < 24;
-        }
-    return n;
+    return CuentaCercanos(imagen, color, 24);
 }
 
 }  // namespace

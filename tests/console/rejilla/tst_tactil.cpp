@@ -13,27 +13,14 @@
 
 #include "ClientePrueba.h"
 #include "ConsolaEnX.h"
+#include "Pixeles.h"
 #include "common/db/ConexionMySQL.h"
 
 namespace {
 
-// The design rectangle (640 x 480) of cell i of the grid: the frame at 4, 154, the cells' area 2, 16
-// inside it, 516 x 304, ten cells to a row.
-QRectF CeldaDiseno(int i) {
-    const double ancho = 516.0 / 10, alto = 304.0 / 9;
-    return QRectF(4 + 2 + ancho * (i % 10), 154 + 16 + alto * (i / 10), ancho, alto);
-}
-
 // Pixels of the image near this colour.
 int Cuenta(const QImage& imagen, QRgb color) {
-    int n = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) {
-            const QRgb p = imagen.pixel(x, y);
-            n += qAbs(qRed(p) - qRed(color)) < 40 && qAbs(qGreen(p) - qGreen(color)) < 40 &&
-                 qAbs(qBlue(p) - qBlue(color)) < 40;
-        }
-    return n;
+    return CuentaCercanos(imagen, color, 40);
 }
 
 // Asks the console for its state over and over through the hub and keeps each round trip, so the
