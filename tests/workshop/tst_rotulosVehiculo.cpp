@@ -1,8 +1,8 @@
 // The kart window on a real X server, scaled to the whole screen of the size the test is registered
 // with, showing a kart of the demo with its history: every caption of its controls and every line of
-// its lists fits whole, the tyre captions are no smaller than the design's letters grown with the
-// window and read on a mark, and the lists' scroll bars are a finger wide. A screenshot is saved in
-// the test run's folder.
+// its lists fits whole (a row the list's foot cuts is not drawn), the tyre captions are no smaller
+// than the design's letters grown with the window and read on a mark, and the lists' scroll bars are
+// a finger wide. A screenshot is saved in the test run's folder.
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScreen>
@@ -100,6 +100,23 @@ void tst_rotulosVehiculo::rotulosCaben() {
                         NoCabe(fila->font(c), fila->text(c), QSize(t->columnWidth(c) - 8, alto), true);
                     if (!no.isEmpty()) cortados << no;
                 }
+            }
+            // A row the list's foot cuts shows nothing, and a touch on it selects nothing.
+            const QImage vista = t->viewport()->grab().toImage();
+            const QColor fondo = t->palette().color(QPalette::Base);
+            for (int i = 0; i < t->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* fila = t->topLevelItem(i);
+                const QRect r = t->visualItemRect(fila).intersected(t->viewport()->rect());
+                if (r.isEmpty() || r == t->visualItemRect(fila)) continue;
+                const QImage parte = vista.copy(r);
+                QStringList textos;
+                for (int c = 0; c < t->columnCount(); ++c) textos << fila->text(c).simplified();
+                const QString nombre = textos.join(u' ').simplified();
+                if (CuentaCercanos(parte, fondo.rgb(), 8) != parte.width() * parte.height())
+                    cortados << QStringLiteral("half row \"%1\" drawn").arg(nombre);
+                t->clearSelection();
+                QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+                if (fila->isSelected()) cortados << QStringLiteral("half row \"%1\" selected").arg(nombre);
             }
         }
         // The tyre captions: the design's 8 points grown with the window, and black on a mark.

@@ -2,6 +2,7 @@
 // the middle, the state history on the right, the note under the first two, the statistics below
 // them, and on the bottom right the place of the code keypad over the close button.
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -20,9 +21,42 @@ KMarco* Marco(QWidget* padre, const QString& caption, const QRect& sitio) {
     return m;
 }
 
+// Only rows that fit whole are drawn: a row cut by the list's foot reads as another text (a date
+// without its year, a repair without its part). It shows whole once scrolled to; the scroll bar,
+// moving by rows, ends with the last row whole. A touch on the blank it leaves selects nothing.
+class ListaFilasEnteras : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawRow(QPainter* p, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+        if (!Cortada(opcion.rect)) QTreeWidget::drawRow(p, opcion, indice);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!EnCortada(e)) QTreeWidget::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!EnCortada(e)) QTreeWidget::mouseReleaseEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!EnCortada(e)) QTreeWidget::mouseDoubleClickEvent(e);
+    }
+
+private:
+    // The top row is drawn even when taller than the list, or such a row would never show.
+    bool Cortada(const QRect& fila) const { return fila.top() > 0 && fila.bottom() >= viewport()->height(); }
+    bool EnCortada(QMouseEvent* e) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        if (!i.isValid() || !Cortada(visualRect(i))) return false;
+        e->accept();
+        return true;
+    }
+};
+
 // A list of the report kind: one row per item, no header, whole rows selected.
 QTreeWidget* Lista(QWidget* padre, const QRect& sitio) {
-    auto* l = new QTreeWidget(padre);
+    auto* l = new ListaFilasEnteras(padre);
+    l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     l->setGeometry(sitio);
     l->setHeaderHidden(true);
     l->setRootIsDecorated(false);
