@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "common/ui/Letras.h"
 #include "common/util/Colores.h"
 
 void FormatoCeldaActual(QTableWidget* rejilla, std::uint32_t ColorTexto, std::uint32_t ColorFondo,
@@ -43,7 +44,7 @@ void AjustaLetrasTabla(QTableWidget* t) {
         if (!t->isColumnHidden(c) && t->columnWidth(c) > 0) columnas << c;
     if (columnas.isEmpty()) return;
     // What each shown column needs at these letters; empty when a caption is taller than its row.
-    auto necesita = [&](double puntos) {
+    auto necesita = [&](double puntos, int estrecho) {
         QList<double> anchos;
         for (int c : columnas) {
             double ancho = 2 * kMargenCeldaTabla;
@@ -52,6 +53,7 @@ void AjustaLetrasTabla(QTableWidget* t) {
                 if (!celda || celda->text().isEmpty()) continue;
                 QFont l = celda->font();
                 l.setPointSizeF(puntos);
+                l.setStretch(estrecho);
                 const QFontMetricsF m(l);
                 if (m.height() > alto - 2) return QList<double>();
                 ancho = std::max(ancho, m.horizontalAdvance(celda->text()) + 2 * kMargenCeldaTabla + 1);
@@ -61,19 +63,28 @@ void AjustaLetrasTabla(QTableWidget* t) {
         return anchos;
     };
     const double total = t->width();
-    double puntos = kPuntosMinimosTabla;
-    QList<double> anchos;
-    for (double p = 4 * alto / 3.0; p >= kPuntosMinimosTabla; p -= 0.5) {
-        anchos = necesita(p);
+    auto caben = [&](const QList<double>& anchos) {
         double suma = 0;
         for (double a : anchos) suma += a;
-        if (!anchos.isEmpty() && suma <= total) {
+        return !anchos.isEmpty() && suma <= total;
+    };
+    // Smaller letters first; at the floor, narrower ones.
+    QList<QPair<double, int>> pruebas;
+    for (double p = 4 * alto / 3.0; p >= kPuntosMinimosTabla; p -= 0.5) pruebas.append({p, QFont::Unstretched});
+    for (int e : kEstrechamientos) pruebas.append({kPuntosMinimosTabla, e});
+    double puntos = kPuntosMinimosTabla;
+    int estrecho = kEstrechoMinimo;
+    QList<double> anchos;
+    for (const auto& [p, e] : pruebas) {
+        anchos = necesita(p, e);
+        if (caben(anchos)) {
             puntos = p;
+            estrecho = e;
             break;
         }
         anchos.clear();
     }
-    if (anchos.isEmpty()) anchos = necesita(puntos);
+    if (anchos.isEmpty()) anchos = necesita(puntos, estrecho);
     if (anchos.isEmpty()) anchos = QList<double>(columnas.size(), 1.0);
     // The room left over is shared out equally, or what is missing taken from each in proportion.
     double suma = 0;
@@ -88,16 +99,13 @@ void AjustaLetrasTabla(QTableWidget* t) {
         t->setColumnWidth(columnas[i], ancho);
         usado += ancho;
     }
-    for (int f = 0; f < t->rowCount(); ++f) {
-        for (int c = 0; c < t->columnCount(); ++c) {
-            if (QTableWidgetItem* celda = t->item(f, c)) {
-                QFont l = celda->font();
-                l.setPointSizeF(puntos);
-                celda->setFont(l);
-            }
-        }
-    }
-    QFont base = t->font();
-    base.setPointSizeF(puntos);
-    t->setFont(base);
+    auto letra = [&](QFont l) {
+        l.setPointSizeF(puntos);
+        l.setStretch(estrecho);
+        return l;
+    };
+    for (int f = 0; f < t->rowCount(); ++f)
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (QTableWidgetItem* celda = t->item(f, c)) celda->setFont(letra(celda->font()));
+    t->setFont(letra(t->font()));
 }

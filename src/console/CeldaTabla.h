@@ -21,8 +21,8 @@ void PonCeldaTabla(QTableWidget* rejilla, int Fila, int Columna, const QString& 
                    std::int32_t Alineacion);
 
 // The letters of every cell as large as the rows allow while every caption fits whole, down to a
-// floor still read from the operator's place; each shown column as wide as its captions need, the
-// room left over shared out equally, so the grid keeps its width.
+// floor still read from the operator's place, then narrower (common/ui/Letras.h); each shown column
+// as wide as its captions need, the room left over shared out equally, so the grid keeps its width.
 inline constexpr double kPuntosMinimosTabla = 7.0;
 // Room the view leaves on each side of a cell's text.
 inline constexpr int kMargenCeldaTabla = 3;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/ui/Letras.h"
 #include "console/rejilla/RejillaKarts.h"
 
 namespace {
@@ -109,29 +110,42 @@ std::array<std::pair<CapaCelda, const CapaTexto CeldaRejilla::*>, 7> TextosBajoD
 
 }  // namespace
 
-// Captions keep their size while they fit; else the letters shrink down to the floor, and only what
-// still does not fit ends in an ellipsis (a second line of the driver's name would run under the
-// wear diagram, in front of it).
+// Captions keep their size while they fit; else the letters shrink down to the floor, then grow
+// narrower (common/ui/Letras.h). A driver's name still too wide is shortened to initials, and only
+// what fits no way ends in an ellipsis.
 TextoAjustado AjustaTexto(const CapaTexto& c, const QFont& base) {
     TextoAjustado t;
     t.letra = base;
     t.letra.setBold(c.FontBold);
+    t.letra.setStretch(QFont::Unstretched);
     const QSizeF hueco = c.Rect.size();
-    auto cabe = [&](double puntos, int banderas, const QString& texto) {
+    auto cabe = [&](double puntos, int estrecho, int banderas, const QString& texto) {
         t.letra.setPointSizeF(puntos);
+        t.letra.setStretch(estrecho);
         const QRectF r = QFontMetricsF(t.letra).boundingRect(QRectF(QPointF(), QSizeF(hueco.width(), 1e6)),
                                                              banderas, texto);
         return r.width() <= hueco.width() + 0.01 && r.height() <= hueco.height() + 0.01;
     };
     const double suelo = std::min(c.FontSize, c.FontMinimo);
     const int ajuste = c.UnaLinea ? 0 : static_cast<int>(Qt::TextWordWrap);
-    for (double puntos = c.FontSize; puntos >= suelo - 0.01; puntos -= 0.5) {
-        if (cabe(puntos, ajuste, c.Caption)) {
-            t = {t.letra, c.Caption, ajuste, true};
-            return t;
+    for (double puntos = c.FontSize; puntos >= suelo - 0.01; puntos -= 0.5)
+        if (cabe(puntos, QFont::Unstretched, ajuste, c.Caption)) return {t.letra, c.Caption, ajuste, true};
+    for (int estrecho : kEstrechamientos)
+        if (cabe(suelo, estrecho, ajuste, c.Caption)) return {t.letra, c.Caption, ajuste, true};
+    if (c.UnaLinea) {
+        // A name still too wide keeps its first words whole and the rest as initials: "Carlos F."
+        // reads whole where "Carlos Fe..." does not. A second line would lie under the wear diagram.
+        const QStringList palabras = c.Caption.split(u' ', Qt::SkipEmptyParts);
+        for (qsizetype enteras = palabras.size() - 1; enteras >= 1; --enteras) {
+            QStringList corto = palabras.mid(0, enteras);
+            for (qsizetype i = enteras; i < palabras.size(); ++i) corto << palabras[i].left(1) + u'.';
+            const QString texto = corto.join(u' ');
+            for (int estrecho : kEstrechamientos)
+                if (cabe(suelo, estrecho, 0, texto)) return {t.letra, texto, 0, true};
         }
     }
     t.letra.setPointSizeF(suelo);
+    t.letra.setStretch(kEstrechoMinimo);
     t.texto =
         c.UnaLinea ? QFontMetricsF(t.letra).elidedText(c.Caption, Qt::ElideRight, hueco.width()) : c.Caption;
     t.banderas = ajuste;

@@ -12,6 +12,7 @@
 
 #include "Pixeles.h"
 
+#include "common/ui/Letras.h"
 #include "common/ui/modVentana.h"
 #include "console/CeldaTabla.h"
 #include "console/principal/frmPrincipal.h"
@@ -44,6 +45,16 @@ QSize Hueco(QWidget* c) {
 double ContrasteBoton(QPushButton* b) {
     const QPalette::ColorGroup g = b->isEnabled() ? QPalette::Active : QPalette::Disabled;
     return Contraste(b->palette().color(g, QPalette::ButtonText), b->palette().color(g, QPalette::Button));
+}
+
+// The name as first words whole and the rest as initials ("Ana B. R."), when that is allowed.
+bool Iniciales(const QString& nombre, const QString& visto, bool permitido) {
+    const QStringList palabras = nombre.split(u' ', Qt::SkipEmptyParts);
+    const QStringList vistas = visto.split(u' ', Qt::SkipEmptyParts);
+    if (!permitido || vistas.size() != palabras.size() || vistas.front() != palabras.front()) return false;
+    for (qsizetype i = 1; i < palabras.size(); ++i)
+        if (vistas[i] != palabras[i] && vistas[i] != palabras[i].left(1) + u'.') return false;
+    return true;
 }
 
 QRect Indicador(QCheckBox* b) {
@@ -182,23 +193,23 @@ void tst_rotulosPrincipal::rotulosCaben() {
                                     .arg(m.height())
                                     .arg(t->columnWidth(c))
                                     .arg(t->rowHeight(f));
-                // Letters an operator reads from a step back: no smaller than the console's floor.
-                if (celda->font().pointSizeF() < kPuntosMinimosTabla)
-                    cortados << QStringLiteral("summary \"%1\" at %2 pt")
+                // Letters an operator reads from a step back: no smaller nor narrower than the
+                // console's floors.
+                if (celda->font().pointSizeF() < kPuntosMinimosTabla || celda->font().stretch() < kEstrechoMinimo)
+                    cortados << QStringLiteral("summary \"%1\" at %2 pt, %3 %")
                                     .arg(celda->text())
-                                    .arg(celda->font().pointSizeF());
+                                    .arg(celda->font().pointSizeF())
+                                    .arg(celda->font().stretch());
             }
         }
         QVERIFY(ancho <= t->width());
     }
 
-    // At 640 x 480 the summary's captions need more room than its 194 pixels at the floor's letters.
-    if (w.width() < 800)
-        QEXPECT_FAIL("", "the 640 x 480 summary is narrower than its captions at 7 points", Continue);
     QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QStringLiteral("; "))));
 
     // The kart cells: the number, the clock, the sensor letters and the demo's longest driver
-    // names, each in its layer; a flag too small for a letter shows its colour alone.
+    // names, each in its layer; a flag too small for a letter shows its colour alone. Below 1024
+    // pixels across a long name may keep its first word whole and the rest as initials.
     {
         w.CreaBotones();
         const QStringList nombres = {"Iñigo Etxeberria", "Héctor Domínguez", "Carlos Fernández",
@@ -210,8 +221,9 @@ void tst_rotulosPrincipal::rotulosCaben() {
             c.lblCrono.Caption = QStringLiteral(" 59:59 ");
             const QFont base = w.Rejilla().Vista(i)->font();
             for (const CapaTexto* t : {&c.lblKart, &c.lblPiloto, &c.lblCrono}) {
-                if (!AjustaTexto(*t, base).cabe)
-                    celdas << QStringLiteral("cell %1 \"%2\"").arg(i + 1).arg(t->Caption);
+                const TextoAjustado a = AjustaTexto(*t, base);
+                if (!a.cabe || (a.texto != t->Caption && !Iniciales(t->Caption, a.texto, w.width() < 1024)))
+                    celdas << QStringLiteral("cell %1 \"%2\" as \"%3\"").arg(i + 1).arg(t->Caption, a.texto);
             }
             for (const CapaTexto* t : {&c.lblSensorPitLine, &c.lblSensorVastel, &c.lblSensorPalvor}) {
                 const TextoAjustado a = AjustaTexto(*t, base);
@@ -220,9 +232,6 @@ void tst_rotulosPrincipal::rotulosCaben() {
             }
         }
         QVERIFY2(banderas.isEmpty(), qPrintable(banderas.mid(0, 8).join(QStringLiteral("; "))));
-        if (w.width() < 1280)
-            QEXPECT_FAIL("", "below 1280 pixels across the longest names do not fit a cell at 7 points",
-                         Continue);
         QVERIFY2(celdas.isEmpty(), qPrintable(celdas.mid(0, 8).join(QStringLiteral("; "))));
     }
 
