@@ -82,9 +82,21 @@ bool KImagen::CargarImagen(const QString& archivo) {
 KBoton::KBoton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent), KControl(this, QPalette::Button, QPalette::ButtonText) {}
 
+// The second press is taken and dropped, so its release finds the button up and makes no click.
+void KBoton::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (RepiteDobleToque)
+        QPushButton::mouseDoubleClickEvent(e);
+    else
+        e->accept();
+}
+
 KCheck::KCheck(const QString& caption, QWidget* parent)
     : QCheckBox(caption, parent), KControl(this, QPalette::Window, QPalette::WindowText) {
     connect(this, &QCheckBox::toggled, this, &KCheck::Click);
+}
+
+void KCheck::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
 }
 
 KOpcion::KOpcion(const QString& caption, QWidget* parent)

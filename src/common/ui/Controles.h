@@ -68,13 +68,21 @@ public:
     bool CargarImagen(const QString& archivo);
 };
 
+// A double tap presses a button once: its second press would undo or repeat what the first did (a
+// light cycled twice, a mark set and taken off). Keys that type take both presses (RepiteDobleToque),
+// so "11" can be typed at a finger's pace.
 class KBoton : public QPushButton, public KControl {
     Q_OBJECT
 public:
     explicit KBoton(const QString& caption = QString(), QWidget* parent = nullptr);
+    bool RepiteDobleToque = false;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
 // Setting the value from code runs the click handler as a click would: Click follows every change.
+// A double tap ticks or unticks it once.
 class KCheck : public QCheckBox, public KControl {
     Q_OBJECT
 public:
@@ -83,6 +91,9 @@ public:
     void SetValue(bool valor) { setChecked(valor); }
 Q_SIGNALS:
     void Click();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
 // An option of a group (the options of one parent exclude each other); Click when it becomes chosen,

@@ -22,6 +22,7 @@ KTecladoCodigo::KTecladoCodigo(QWidget* parent, const QRect& sitio, const QRect&
         f.setBold(true);
         b->setFont(f);
         b->setFocusPolicy(Qt::NoFocus);
+        b->RepiteDobleToque = true;
         connect(b, &QPushButton::clicked, this, [this, i] { Q_EMIT Numero(i); });
         cmdNumero.push_back(b);
     }

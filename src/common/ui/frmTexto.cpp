@@ -154,9 +154,11 @@ void frmTexto::CreaTeclas() {
         cmdChar[i] =
             nueva(QString::fromUtf16(kDisposicion[i].caption), CasillaDeTecla(i), letra, kColorTecla);
         cmdChar[i]->Tag = QString::fromUtf16(kDisposicion[i].simbolo);
+        cmdChar[i]->RepiteDobleToque = true;
         connect(cmdChar[i], &QPushButton::clicked, this, [this, i] { cmdChar_Click(i); });
     }
     cmdBorrar = nueva(QStringLiteral("Borrar"), Casilla(10, 1, 2), rotulo, kColorEspecial);
+    cmdBorrar->RepiteDobleToque = true;
     cmdAceptar = nueva(QStringLiteral("Aceptar"), Casilla(10, 2, 2, 3), rotulo, kColorAceptar);
     cmdMays = nueva(QStringLiteral("Mayús"), Casilla(0, 4, 1.5), rotulo, kColorEspecial);
     cmdSimbolos = nueva(QStringLiteral("Símbolos"), Casilla(8.5, 4, 1.5), rotulo, kColorEspecial);

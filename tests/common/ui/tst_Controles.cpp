@@ -1,5 +1,8 @@
 // Our thin widgets: Tag, colours as 0xBBGGRR, clicks of labels, pictures and frames, check boxes and
-// options that run their click handler when set from code, and drawn shapes.
+// options that run their click handler when set from code, a double tap that acts once, and drawn
+// shapes.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -20,6 +23,17 @@ void Clic(QWidget* w, QPoint suelta = QPoint(), Qt::MouseButton boton = Qt::Left
     QTest::mouseRelease(w, boton, {}, suelta.isNull() ? QPoint(5, 5) : suelta);
 }
 
+// A double tap as the window system delivers it: press, release, then the second press as a double
+// click, and its release.
+void DobleToque(QWidget* w) {
+    const QPoint p(8, w->height() / 2);
+    QTest::mousePress(w, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+    QMouseEvent doble(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &doble);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Fabrica)
@@ -33,6 +47,8 @@ private Q_SLOTS:
     void clics_data();
     void clics();
     void clicDeMarco();
+    void dobleToque_data();
+    void dobleToque();
     void casillaDesdeCodigo();
     void opciones();
     void formaDejaPasarClics();
@@ -115,6 +131,42 @@ void tst_Controles::clicDeMarco() {
     connect(&marco, &KMarco::Click, this, [&] { ++clics; });
     Clic(&marco, QPoint(60, 40));
     QCOMPARE(clics, 1);
+}
+
+// A double tap acts once on a button, a check box and a label; a key that types takes both presses.
+void tst_Controles::dobleToque_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("veces");
+    QTest::newRow("button") << "boton" << 1;
+    QTest::newRow("typing key") << "tecla" << 2;
+    QTest::newRow("check box") << "casilla" << 1;
+    QTest::newRow("label") << "etiqueta" << 1;
+}
+
+void tst_Controles::dobleToque() {
+    QFETCH(QString, control);
+    QWidget ventana;
+    int veces = 0;
+    QWidget* w = nullptr;
+    if (control == QLatin1String("casilla")) {
+        auto* c = new KCheck(QStringLiteral("Semáforo"), &ventana);
+        connect(c, &KCheck::Click, this, [&] { ++veces; });
+        w = c;
+    } else if (control == QLatin1String("etiqueta")) {
+        auto* l = new KLabel(QStringLiteral("Taller"), &ventana);
+        connect(l, &KLabel::Click, this, [&] { ++veces; });
+        w = l;
+    } else {
+        auto* b = new KBoton(QStringLiteral("1"), &ventana);
+        b->RepiteDobleToque = control == QLatin1String("tecla");
+        connect(b, &QPushButton::clicked, this, [&] { ++veces; });
+        w = b;
+    }
+    w->setGeometry(0, 0, 120, 40);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    DobleToque(w);
+    QTEST(veces, "veces");
 }
 
 void tst_Controles::casillaDesdeCodigo() {

@@ -1,6 +1,6 @@
 // A finger on the console and a busy database, as the staff meet them: the real console on an X
 // server of the size the test is registered with, against the demo track, the hub and the peers,
-// driven with X events. A double tap acts once, on the mode label and on a kart; a touch on a
+// driven with X events. A double tap acts once, on the mode label, a kart and a switch; a touch on a
 // sensor flag reaches the kart; with a table held by another client the pass list says it could not
 // load and the refill says it was not recorded, while the console goes on answering the hub, and
 // both work again once the table is free. Screenshots of each step are kept in the test's folder.
@@ -75,6 +75,7 @@ private Q_SLOTS:
     void initTestCase();
     void dobleToqueEnElModo();
     void dobleToqueEnUnKart();
+    void dobleToqueEnUnInterruptor();
     void toqueEnUnaBandera_data();
     void toqueEnUnaBandera();
     void listaSinRetener();
@@ -87,6 +88,8 @@ private Q_SLOTS:
 private:
     QImage Celda(int i, const QString& archivo = QString());
     void ToqueCelda(int i, double x, double y, bool doble = false);
+    // Two presses 80 ms apart at a point of the 640 x 480 design, as a hurried finger gives them.
+    void DobleToque(int x, int y);
     QString Sql(const QString& sql) { return x_.Base().valor(sql); }
     // The refill time of kart n, and how many seconds it lies from now.
     QString Llenado(int n) {
@@ -165,15 +168,19 @@ int tst_tactil::EnRegistro(const QString& expresion) {
     return n;
 }
 
-// A double tap on the mode label switches once: a plain touch on kart 3 then records its refill,
-// where a second switch would have opened the kart window.
-void tst_tactil::dobleToqueEnElModo() {
+void tst_tactil::DobleToque(int x, int y) {
     const QString ventana = ConsolaEnX::BuscaVentana(QStringLiteral("Centro de Control"));
     const QRect g = x_.GeometriaPrincipal();
     ConsolaEnX::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), ventana,
-                         QString::number(401 * g.width() / 640), QString::number(132 * g.height() / 480),
+                         QString::number(x * g.width() / 640), QString::number(y * g.height() / 480),
                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                          QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+// A double tap on the mode label switches once: a plain touch on kart 3 then records its refill,
+// where a second switch would have opened the kart window.
+void tst_tactil::dobleToqueEnElModo() {
+    DobleToque(401, 132);
     QTest::qWait(1000);
     x_.Pantalla(QStringLiteral("modo-doble-toque.png"));
     ToqueCelda(2, 0.5, 0.12);
@@ -204,6 +211,26 @@ void tst_tactil::dobleToqueEnUnKart() {
     // Back to the workshop mode for the flags.
     x_.Clic(401, 132);
     QTest::qWait(500);
+}
+
+// A double tap on a switch sets it once: "Trazado" turns on (white) and the light box is ticked (its
+// check mark drawn), where the second press used to put each back. One more touch puts them back.
+void tst_tactil::dobleToqueEnUnInterruptor() {
+    const QRect trazado(282, 114, 70, 36), casilla(4, 32, 36, 36);
+    auto blancos = [&] { return CuentaCercanos(x_.Pantalla().copy(x_.EnPantalla(trazado)), qRgb(255, 255, 255), 40); };
+    auto negros = [&] { return CuentaCercanos(x_.Pantalla().copy(x_.EnPantalla(casilla)), qRgb(0, 0, 0), 60); };
+    const int apagado = blancos(), sinMarca = negros();
+    const int area = x_.EnPantalla(trazado).width() * x_.EnPantalla(trazado).height();
+    QVERIFY2(apagado < area / 2, qPrintable(QStringLiteral("%1 of %2").arg(apagado).arg(area)));
+    DobleToque(trazado.center().x(), trazado.center().y());
+    DobleToque(casilla.center().x(), casilla.center().y());
+    QTest::qWait(1000);
+    x_.Pantalla(QStringLiteral("interruptores-doble-toque.png"));
+    QVERIFY2(blancos() > area / 2, qPrintable(QStringLiteral("%1 of %2").arg(blancos()).arg(area)));
+    QVERIFY2(negros() > sinMarca + 20, qPrintable(QStringLiteral("%1, unticked %2").arg(negros()).arg(sinMarca)));
+    x_.Clic(trazado.center().x(), trazado.center().y());
+    x_.Clic(casilla.center().x(), casilla.center().y());
+    QTRY_VERIFY_WITH_TIMEOUT(blancos() < area / 2 && negros() < sinMarca + 20, 5000);
 }
 
 void tst_tactil::toqueEnUnaBandera_data() {
