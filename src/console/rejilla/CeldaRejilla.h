@@ -28,7 +28,7 @@ struct CapaTexto {
     bool Visible = false;
     QRectF Rect;
     // How the caption sits in the layer; a caption wider than it goes on to further lines, or, on a
-    // layer of one line, ends in an ellipsis.
+    // layer of one line, keeps its first words and the initials of the rest (AjustaTexto).
     Qt::Alignment Alineacion = Qt::AlignCenter;
     bool UnaLinea = false;
 };
