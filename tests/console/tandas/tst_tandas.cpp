@@ -66,8 +66,21 @@ private Q_SLOTS:
     void procedimientoDeSalida();
 
 private:
+    // A console of its own whose manual session the timing program has just reported started.
+    std::unique_ptr<Consola> ConsolaEnTanda();
+
     Pista pista_;
 };
+
+std::unique_ptr<Consola> tst_tandas::ConsolaEnTanda() {
+    auto c = pista_.NuevaConsola();
+    if (!c) return c;
+    c->Parada();
+    c->w->strModo = QStringLiteral("V100");
+    c->w->chkAutomatico->SetValue(false);
+    c->w->TandaIniciada(0);
+    return c;
+}
 
 void tst_tandas::initTestCase() {
     QVERIFY2(pista_.Iniciar(), qPrintable(pista_.Error()));
@@ -479,13 +492,9 @@ void tst_tandas::preguntaVieja() {
     // An answer left set by an earlier test would take the place of the question.
     frmPreguntar::FijarRespuestaPrueba(false);
     frmPreguntar::Pregunta(QString());
-    auto c = pista_.NuevaConsola();
+    auto c = ConsolaEnTanda();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
-    c->Parada();
-    w.strModo = QStringLiteral("V100");
-    w.chkAutomatico->SetValue(false);
-    w.TandaIniciada(0);
     QCOMPARE(w.cmdInicioParo->Tag, QStringLiteral("1"));
     ClientePrueba otra;
     QVERIFY(otra.Conectar(pista_.PuertoHub(), QStringLiteral("OTRA.Vastel")));
@@ -527,13 +536,9 @@ void tst_tandas::pasesRechazados() {
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pases bloqueados'")));
     QStringList avisos;
     FijarDestinoAvisos([&avisos](const QString& texto, const QString&) { avisos << texto; });
-    auto c = pista_.NuevaConsola();
+    auto c = ConsolaEnTanda();
     QVERIFY(c);
     frmPrincipal& w = *c->w;
-    c->Parada();
-    w.strModo = QStringLiteral("V100");
-    w.chkAutomatico->SetValue(false);
-    w.TandaIniciada(0);
     if (!alInicio) w.TandaParada();
     QVERIFY(avisos.isEmpty());
     QTRY_COMPARE(avisos.size(), 1);
