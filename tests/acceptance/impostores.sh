@@ -30,7 +30,7 @@ pista_servicios "UPDATE modos_carrera SET modo='T120' WHERE id=1"
 peer cronometraje timing --name CRONO --karts 1,2 --pace-ms 700 \
   --db "127.0.0.1:$DB_PORT,vastel,pista" --db-password-file "$DB/password"
 peer observador observer --name OBSERVA
-for p in cronometraje observador; do espera 10 "$p joined the hub" en_log "$p" "connected to the hub"; done
+en_el_hub cronometraje observador
 sonido_iniciar
 pantalla_x x-control X_CONTROL
 estacion_iniciar CONTROL "$X_CONTROL"

@@ -25,7 +25,7 @@ peer cronometraje timing --name CRONO --karts 1,2,3,4,5,6 --pace-ms 700 \
   --db "127.0.0.1:$DB_PORT,vastel,pista" --db-password-file "$DB/password"
 peer pantalla screen --name CONTROL
 peer observador observer --name OBSERVA
-for p in cronometraje pantalla observador; do espera 10 "$p joined the hub" en_log "$p" "connected to the hub"; done
+en_el_hub cronometraje pantalla observador
 sonido_iniciar
 pantalla_x x-control X_CONTROL
 pantalla_x x-caja X_CAJA

@@ -150,6 +150,11 @@ peer() {  # log-name role options...
   inicia "$nombre" "$BIN/vastel-peers" "$rol" --hub "127.0.0.1:$HUB_PORT" "$@"
 }
 
+en_el_hub() {  # log-names: waits until each stand-in has joined the hub
+  local p
+  for p in "$@"; do espera 10 "$p joined the hub" en_log "$p" "connected to the hub"; done
+}
+
 # An HTTP stand-in on a free port; its port in the variable named by the third argument.
 http_peer() {  # log-name role variable options...
   local nombre=$1 rol=$2 var=$3; shift 3

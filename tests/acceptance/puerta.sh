@@ -24,7 +24,7 @@ sql "UPDATE valores SET valor='$HUB_PORT' WHERE campo='puerto_winsock';
        ('speak_url', 'http://127.0.0.1:$HABLA_PORT/translate_tts', 0)"
 peer pantalla screen --name CONTROL
 peer observador observer --name OBSERVA
-for p in pantalla observador; do espera 10 "$p joined the hub" en_log "$p" "connected to the hub"; done
+en_el_hub pantalla observador
 sonido_iniciar
 pantalla_x x-control X_CONTROL
 pantalla_x x-caja X_CAJA
