@@ -60,6 +60,12 @@ private:
     bool visto_ = false;
     bool cortado_ = false;
 };
+
+// The database password in a file of its own, as the stand-in reads it.
+bool EscribeClave(const QString& ruta, const QString& clave) {
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(clave.toUtf8() + "\n") > 0;
+}
 }  // namespace
 
 class tst_vastelPeers : public QObject {
@@ -126,16 +132,14 @@ void tst_vastelPeers::cronometrajeConBase() {
     QVERIFY2(bd.crear(), qPrintable(bd.error()));
     QVERIFY2(bd.cargar("data/track.sql"), qPrintable(bd.error()));
     QTemporaryDir carpeta;
-    QFile clave(carpeta.filePath("clave"));
-    QVERIFY(clave.open(QIODevice::WriteOnly));
-    clave.write(bd.servidor().clave.toUtf8() + "\n");
-    clave.close();
+    const QString clave = carpeta.filePath("clave");
+    QVERIFY(EscribeClave(clave, bd.servidor().clave));
 
     ProcesoPrueba cronometraje;
     QVERIFY(IniciarRol(cronometraje, "timing", "PC01", "Palvor",
                        {"--karts", "4,9,12", "--pace-ms", "40", "--db",
                         bd.servidor().servidor() + "," + bd.servidor().usuario + "," + bd.nombre(),
-                        "--db-password-file", clave.fileName()}));
+                        "--db-password-file", clave}));
     ClientePrueba consola, otra;
     QVERIFY(consola.Conectar(central_->Puerto(), "PC01.Vastel"));
     QVERIFY(otra.Conectar(central_->Puerto(), "PC02.Vastel"));
@@ -223,10 +227,8 @@ void tst_vastelPeers::cronometrajeConEnlaceCortado() {
     QVERIFY2(bd.crear(), qPrintable(bd.error()));
     QVERIFY2(bd.cargar("data/track.sql"), qPrintable(bd.error()));
     QTemporaryDir carpeta;
-    QFile clave(carpeta.filePath("clave"));
-    QVERIFY(clave.open(QIODevice::WriteOnly));
-    clave.write(bd.servidor().clave.toUtf8() + "\n");
-    clave.close();
+    const QString clave = carpeta.filePath("clave");
+    QVERIFY(EscribeClave(clave, bd.servidor().clave));
     EnlaceCortado enlace(bd.servidor().host, bd.servidor().puerto, "INSERT INTO `tandas_pilotos`", corta);
     QVERIFY(enlace.Escuchar());
 
@@ -235,7 +237,7 @@ void tst_vastelPeers::cronometrajeConEnlaceCortado() {
         cronometraje, "timing", "PC01", "Palvor",
         {"--karts", "1,2", "--pace-ms", "40", "--db",
          QStringLiteral("127.0.0.1:%1,%2,%3").arg(enlace.Puerto()).arg(bd.servidor().usuario, bd.nombre()),
-         "--db-password-file", clave.fileName()}));
+         "--db-password-file", clave}));
     ClientePrueba consola;
     QVERIFY(consola.Conectar(central_->Puerto(), "PC01.Vastel"));
     consola.Enviar("INICIOPARO", "*.Palvor", CMD_MENSAJE);
